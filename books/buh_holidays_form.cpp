@@ -5,7 +5,9 @@
 
 #include "books/books_environment.h"
 #include "books/buh_holidays_ae_form.h"
+#include "books/calendar_import_form.h"
 #include "books/run_messages.h"
+#include "calendar/calendar_import.h"
 #include "core/clock.h"
 #include "fb/dataset.h"
 #include "fb/error.h"
@@ -15,10 +17,12 @@
 #include "widgets/data_grid.h"
 #include "widgets/dataset_model.h"
 #include "widgets/dialogs.h"
+#include "widgets/file_choice.h"
 #include "widgets/form_parts.h"
 #include "widgets/spin_edit.h"
 #include "widgets/window_state.h"
 
+#include <QFileInfo>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -32,6 +36,7 @@ namespace {
 
 const QString kStatePath = QStringLiteral("BUH_HOLIDAYS\\");
 const QString kGridName = QStringLiteral("DBGrid_BuhAccount");
+const QString kImportCaption = QStringLiteral("Импорт производственного календаря");
 
 } // namespace
 
@@ -103,7 +108,12 @@ TBuhHolidaysForm::TBuhHolidaysForm(BooksEnvironment& env, QWidget* parent)
     TBtn_CorrectHistory = form_parts::toolButton(
         ToolBar_Main, "TBtn_CorrectHistory", QStyle::SP_BrowserReload,
         QStringLiteral("Откорректировать расписание с учётом праздничных дней"));
+    TBtn_ImportCalendar = form_parts::toolButton(ToolBar_Main, "TBtn_ImportCalendar",
+                                                 QStyle::SP_DialogOpenButton, kImportCaption);
+    TBtn_ImportCalendar->setText(kImportCaption + QStringLiteral(" ..."));
+    TBtn_ImportCalendar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     QFrame* line = form_parts::separator(ToolBar_Main, "TBtn_Sep_01");
+    QFrame* importLine = form_parts::separator(ToolBar_Main, "TBtn_Sep_02");
     auto* correctLabel =
         new QLabel(QStringLiteral("Откорректировать расписание :    "), ToolBar_Main);
     correctLabel->setObjectName(QStringLiteral("Label_CorrectHistory"));
@@ -113,6 +123,8 @@ TBuhHolidaysForm::TBuhHolidaysForm(BooksEnvironment& env, QWidget* parent)
     bar->addWidget(line);
     bar->addWidget(correctLabel);
     bar->addWidget(TBtn_CorrectHistory);
+    bar->addWidget(importLine);
+    bar->addWidget(TBtn_ImportCalendar);
     bar->addStretch(1);
     layout->addWidget(ToolBar_Main);
 
@@ -137,6 +149,8 @@ TBuhHolidaysForm::TBuhHolidaysForm(BooksEnvironment& env, QWidget* parent)
     connect(TBtn_Del, &QToolButton::clicked, this, &TBuhHolidaysForm::TBtn_DelClick);
     connect(TBtn_CorrectHistory, &QToolButton::clicked, this,
             &TBuhHolidaysForm::TBtn_CorrectHistoryClick);
+    connect(TBtn_ImportCalendar, &QToolButton::clicked, this,
+            &TBuhHolidaysForm::TBtn_ImportCalendarClick);
     connect(Edit_Search, &QLineEdit::textChanged, this, &TBuhHolidaysForm::Edit_SearchChange);
     Edit_Search->installEventFilter(this);
     connect(DBGrid_BuhAccount, &DataGrid::rowDoubleClicked, this, [this] {
@@ -280,6 +294,58 @@ void TBuhHolidaysForm::TBtn_CorrectHistoryClick() {
             correctSchedule(m_env.attachment, m_env.clock, m_holidays, [&pump](int) { pump(); });
     }
     m_env.dialogs.message(run_messages::correctionDone(result, this));
+}
+
+void TBuhHolidaysForm::TBtn_ImportCalendarClick() {
+    const QString path = file_choice::choose(
+        m_env.dialogs, this, "OpenDialogCalendar", file_choice::Mode::Open, kImportCaption,
+        QStringLiteral("Производственный календарь (*.xml *.csv);;Все файлы (*)"), QString());
+    if (path.isEmpty())
+        return;
+    production_calendar::Calendar calendar;
+    QList<store::holidays::Record> current;
+    try {
+        calendar = production_calendar::readFile(path);
+        current = store::holidays::readAll(m_env.attachment);
+    } catch (const production_calendar::FileError& e) {
+        m_env.dialogs.error(this, e.message() + QStringLiteral("\nКалендарь не изменён."),
+                            kImportCaption);
+        return;
+    } catch (const fb::Error& e) {
+        m_env.dialogs.error(this,
+                            QStringLiteral("Не удалось прочитать справочник праздничных дней.\n") +
+                                e.message().trimmed(),
+                            kImportCaption);
+        return;
+    }
+    TCalendarImportForm preview(calendar, QFileInfo(path).fileName(),
+                                TCalendarImportForm::startYear(calendar, m_env.clock.currentYear()),
+                                current, this);
+    if (m_env.dialogs.exec(preview) != QDialog::Accepted)
+        return;
+    const holiday_plan::Plan plan = preview.plan();
+    try {
+        calendar_import::apply(m_env.attachment, plan);
+    } catch (const fb::Error& e) {
+        m_env.dialogs.error(this,
+                            QStringLiteral("Календарь не изменён: база данных не приняла "
+                                           "изменения.\n") +
+                                e.message().trimmed(),
+                            kImportCaption);
+        return;
+    }
+    qBuhHolidays->refresh();
+    const QString done =
+        QStringLiteral("Календарь на %1 год загружен: добавлено дней — %2, удалено — %3, без "
+                       "изменений — %4.")
+            .arg(plan.year)
+            .arg(plan.added.size())
+            .arg(plan.removed.size())
+            .arg(plan.kept.size());
+    m_env.dialogs.information(this, done, kImportCaption);
+    // The deadlines already in the schedule still stand on the old calendar.
+    if (TBtn_CorrectHistory->isEnabled())
+        TBtn_CorrectHistoryClick();
 }
 
 void TBuhHolidaysForm::done(int result) {

@@ -35,6 +35,7 @@ public:
     QToolButton* TBtn_Chng = nullptr;
     QToolButton* TBtn_Del = nullptr;
     QToolButton* TBtn_CorrectHistory = nullptr;
+    QToolButton* TBtn_ImportCalendar = nullptr;
     QLineEdit* Edit_Search = nullptr;
     DataGrid* DBGrid_BuhAccount = nullptr;
     QPushButton* Btn_Cancel = nullptr;
@@ -43,6 +44,9 @@ public:
     void TBtn_ChngClick();
     void TBtn_DelClick();
     void TBtn_CorrectHistoryClick();
+    // Replaces the calendar with a year of the official production calendar read from a file,
+    // after a preview; then offers the correction of the schedule.
+    void TBtn_ImportCalendarClick();
 
     // The calendar the last correction used.
     const HolidayMap& holidays() const { return m_holidays; }

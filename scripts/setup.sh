@@ -7,7 +7,7 @@ PACKAGES=(
   g++ cmake make pkg-config
   qt6-base-dev qt6-translations-l10n libgl1-mesa-dev
   firebird-dev libfbclient2 firebird3.0-server-core firebird3.0-utils
-  libxlsxwriter-dev
+  libxlsxwriter-dev libical-dev
   fonts-dejavu-core fonts-liberation2
   libgtest-dev libbenchmark-dev
   xvfb xauth openbox xdotool poppler-utils unzip ccache clang-format

@@ -2,6 +2,8 @@
 // English so that scripts do not depend on the language; names and status texts from the
 // database are printed as they are, in UTF-8.
 
+#include "cli_calendar.h"
+#include "cli_common.h"
 #include "cli_print.h"
 #include "cli_service.h"
 #include "core/clock.h"
@@ -36,9 +38,7 @@
 
 namespace {
 
-constexpr int kExitOk = 0;
-constexpr int kExitRunFailed = 1; // the run reported failures or was refused as a whole
-constexpr int kExitUsage = 2;     // bad arguments, unreadable files, unusable database
+using namespace cli;
 
 const char kUsage[] =
     "Usage:\n"
@@ -77,99 +77,6 @@ const char kUsage[] =
     "  sroko-cli --help\n"
     "Dates are YYYY-MM-DD; --today defaults to the system date.\n"
     "Exit codes: 0 done, 1 the run reported failures, 2 bad arguments or database.\n";
-
-// A message for the user that ends the program with an exit code.
-struct Failure {
-    int code;
-    QString message;
-};
-
-void print(std::FILE* stream, const QString& text) {
-    const QByteArray bytes = text.toUtf8();
-    std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stream);
-}
-
-void printLine(const QString& text) {
-    print(stdout, text + QLatin1Char('\n'));
-}
-
-QString isoDate(const QDate& date) {
-    return date.toString(QStringLiteral("yyyy-MM-dd"));
-}
-
-class Options {
-public:
-    Options(const QStringList& args, const QSet<QString>& allowed) {
-        for (int i = 0; i < args.size(); ++i) {
-            QString name = args.at(i);
-            QString value;
-            if (!name.startsWith(QLatin1String("--")))
-                throw Failure{kExitUsage, QStringLiteral("unexpected argument \"%1\"").arg(name)};
-            const int eq = name.indexOf(QLatin1Char('='));
-            if (eq > 0) {
-                value = name.mid(eq + 1);
-                name = name.left(eq);
-            } else if (i + 1 < args.size()) {
-                value = args.at(++i);
-            } else {
-                throw Failure{kExitUsage, QStringLiteral("option %1 needs a value").arg(name)};
-            }
-            if (!allowed.contains(name))
-                throw Failure{kExitUsage, QStringLiteral("unknown option %1").arg(name)};
-            if (m_values.contains(name))
-                throw Failure{kExitUsage, QStringLiteral("option %1 given twice").arg(name)};
-            m_values.insert(name, value);
-        }
-    }
-
-    std::optional<QString> text(const QString& name) const {
-        const auto it = m_values.constFind(name);
-        if (it == m_values.constEnd())
-            return std::nullopt;
-        return *it;
-    }
-
-    QString requiredText(const QString& name) const {
-        const std::optional<QString> value = text(name);
-        if (!value || value->isEmpty())
-            throw Failure{kExitUsage, QStringLiteral("option %1 is required").arg(name)};
-        return *value;
-    }
-
-    std::optional<int> integer(const QString& name) const {
-        const std::optional<QString> value = text(name);
-        if (!value)
-            return std::nullopt;
-        bool ok = false;
-        const int number = value->toInt(&ok);
-        if (!ok)
-            throw Failure{
-                kExitUsage,
-                QStringLiteral("option %1 needs a whole number, not \"%2\"").arg(name, *value)};
-        return number;
-    }
-
-    int requiredInteger(const QString& name) const {
-        requiredText(name);
-        return *integer(name);
-    }
-
-    // --today, or the system date.
-    QDate today() const {
-        const std::optional<QString> value = text(QStringLiteral("--today"));
-        if (!value)
-            return QDate::currentDate();
-        const QDate date = QDate::fromString(*value, QStringLiteral("yyyy-MM-dd"));
-        if (!date.isValid())
-            throw Failure{
-                kExitUsage,
-                QStringLiteral("--today needs a date YYYY-MM-DD, not \"%1\"").arg(*value)};
-        return date;
-    }
-
-private:
-    QMap<QString, QString> m_values;
-};
 
 // One mark a line, "DD.MM 0" or "DD.MM 1"; '#' starts a comment; blank lines are ignored. Marks
 // go into the map in file order, as rows of BUH_HOLIDAY would.
@@ -224,22 +131,6 @@ int runDeadlines(const Options& options) {
                      plan.scheduled ? QStringLiteral("scheduled") : QStringLiteral("skipped")));
     }
     return kExitOk;
-}
-
-std::unique_ptr<fb::Attachment> openDatabase(const Options& options) {
-    const QString path = options.requiredText(QStringLiteral("--db"));
-    if (!QFileInfo(path).isFile())
-        throw Failure{kExitUsage, QStringLiteral("database not found: %1").arg(path)};
-    auto attachment = std::make_unique<fb::Attachment>();
-    try {
-        attachment->attach(QFileInfo(path).absoluteFilePath(),
-                           database_creator::connectionParams());
-    } catch (const fb::Error& e) {
-        throw Failure{
-            kExitUsage,
-            QStringLiteral("cannot open the database %1: %2").arg(path, e.message().trimmed())};
-    }
-    return attachment;
 }
 
 int runGenerate(const Options& options) {
@@ -310,94 +201,6 @@ int runDue(const Options& options) {
     }
     transaction.commit();
     return kExitOk;
-}
-
-const QList<std::pair<BuhEntryStatus, const char*>>& statusNames() {
-    static const QList<std::pair<BuhEntryStatus, const char*>> names{
-        {BuhEntryStatus::NeSdan, "NeSdan"},
-        {BuhEntryStatus::Warning, "Warning"},
-        {BuhEntryStatus::AlarmNeSdan, "AlarmNeSdan"},
-        {BuhEntryStatus::Sdan, "Sdan"},
-        {BuhEntryStatus::AlarmSdan, "AlarmSdan"},
-        {BuhEntryStatus::AlarmPodozrenue, "AlarmPodozrenue"}};
-    return names;
-}
-
-QString statusName(std::optional<BuhEntryStatus> status) {
-    for (const auto& [member, name] : statusNames()) {
-        if (status && member == *status)
-            return QString::fromLatin1(name);
-    }
-    return QString();
-}
-
-std::pair<int, int> yearMonth(const Options& options, const QString& name, int year, int month) {
-    const std::optional<QString> value = options.text(name);
-    if (!value)
-        return {year, month};
-    const QDate date =
-        QDate::fromString(*value + QStringLiteral("-01"), QStringLiteral("yyyy-MM-dd"));
-    if (!date.isValid())
-        throw Failure{kExitUsage,
-                      QStringLiteral("%1 needs a month YYYY-MM, not \"%2\"").arg(name, *value)};
-    return {date.year(), date.month()};
-}
-
-// The tab's filters from the options; the same statement builder as the tab.
-store::ScheduleStatement scheduleStatement(const Options& options, bool allDates,
-                                           const QDate& today,
-                                           store::ScheduleFilter* filterOut = nullptr,
-                                           QSet<BuhEntryStatus>* statusesOut = nullptr) {
-    store::ScheduleFilter filter;
-    filter.allDates = allDates;
-    if (allDates &&
-        (options.text(QStringLiteral("--from")) || options.text(QStringLiteral("--to"))))
-        throw Failure{kExitUsage, QStringLiteral("--all-dates goes without --from and --to")};
-    std::tie(filter.beginYear, filter.beginMonth) =
-        yearMonth(options, QStringLiteral("--from"), today.year(), 1);
-    std::tie(filter.endYear, filter.endMonth) =
-        yearMonth(options, QStringLiteral("--to"), today.year(), 12);
-    filter.reportId = options.integer(QStringLiteral("--report")).value_or(-1);
-    if (const std::optional<int> org = options.integer(QStringLiteral("--org"))) {
-        filter.oneOrganisation = true;
-        filter.organisationId = *org;
-    }
-    QSet<BuhEntryStatus> statuses;
-    if (const std::optional<QString> list = options.text(QStringLiteral("--status"))) {
-        for (const QString& item : list->split(QLatin1Char(','), Qt::SkipEmptyParts)) {
-            bool known = false;
-            for (const auto& [member, name] : statusNames()) {
-                if (item.trimmed() == QLatin1String(name)) {
-                    statuses.insert(member);
-                    known = true;
-                }
-            }
-            if (!known)
-                throw Failure{kExitUsage, QStringLiteral("unknown status \"%1\"").arg(item)};
-        }
-    } else {
-        for (const auto& entry : statusNames())
-            statuses.insert(entry.first);
-    }
-    setFilterStatuses(filter, statuses);
-    if (filterOut)
-        *filterOut = filter;
-    if (statusesOut)
-        *statusesOut = statuses;
-    const store::ScheduleBuild build = store::buildScheduleStatement(filter, today);
-    switch (build.error) {
-    case store::ScheduleFilterError::None:
-        return build.statement;
-    case store::ScheduleFilterError::NoStatus:
-        throw Failure{kExitUsage, QStringLiteral("--status needs at least one status")};
-    case store::ScheduleFilterError::NoOrganisation:
-        throw Failure{kExitUsage, QStringLiteral("--org needs an organisation ID")};
-    case store::ScheduleFilterError::BeginAfterEnd:
-        throw Failure{kExitUsage, QStringLiteral("the period begins after it ends")};
-    case store::ScheduleFilterError::TooLong:
-        break;
-    }
-    throw Failure{kExitUsage, QStringLiteral("the statement is too long for the engine")};
 }
 
 QString cyclingKeyword(const QVariant& cycling) {
@@ -488,13 +291,16 @@ int runPrint(const Options& options, bool allDates, bool stats) {
 
 int run(const QStringList& args) {
     if (args.contains(QStringLiteral("--help")) || args.contains(QStringLiteral("-h"))) {
-        print(stdout, QString::fromLatin1(kUsage) + QString::fromLatin1(kServiceUsage));
+        print(stdout, QString::fromLatin1(kUsage) + QString::fromLatin1(kCalendarUsage) +
+                          QString::fromLatin1(kServiceUsage));
         return kExitOk;
     }
     if (args.isEmpty())
         throw Failure{kExitUsage, QStringLiteral("no command given")};
 
     if (const std::optional<int> code = runServiceCommand(args))
+        return *code;
+    if (const std::optional<int> code = runCalendarCommand(args))
         return *code;
     const QString command = args.first();
     const QStringList rest = args.mid(1);
@@ -550,14 +356,14 @@ int main(int argc, char** argv) {
         app = std::make_unique<QCoreApplication>(argc, argv);
     try {
         return run(app->arguments().mid(1));
-    } catch (const Failure& failure) {
+    } catch (const cli::Failure& failure) {
         print(stderr, QStringLiteral("sroko-cli: %1\n").arg(failure.message));
-        if (failure.code == kExitUsage)
+        if (failure.code == cli::kExitUsage)
             print(stderr, QStringLiteral("Try 'sroko-cli --help'.\n"));
         return failure.code;
     } catch (const fb::Error& e) {
         // A database error outside the runs' own reporting (reading the list of due entries).
         print(stderr, QStringLiteral("sroko-cli: database error: %1\n").arg(e.message().trimmed()));
-        return kExitRunFailed;
+        return cli::kExitRunFailed;
     }
 }

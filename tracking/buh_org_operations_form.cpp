@@ -1,5 +1,6 @@
 #include "tracking/buh_org_operations_form.h"
 
+#include "tracking/calendar_export.h"
 #include "tracking/print_commands.h"
 
 #include "books/books_environment.h"
@@ -75,7 +76,8 @@ BuhEntry entryAt(const fb::Dataset& d, int row) {
 
 TBuhOrgOperationsForm::TBuhOrgOperationsForm(BooksEnvironment& env, int organisationId,
                                              const QString& organisationName, QWidget* parent)
-    : QDialog(parent), m_env(env), m_organisationId(organisationId) {
+    : QDialog(parent), m_env(env), m_organisationId(organisationId),
+      m_organisationName(organisationName) {
     setObjectName(QStringLiteral("TBuhOrgOperationsForm"));
     setWindowTitle(QStringLiteral("Операции над бухгалтерскими отчётами"));
     setWindowFlag(Qt::WindowMaximizeButtonHint);
@@ -135,6 +137,7 @@ TBuhOrgOperationsForm::TBuhOrgOperationsForm(BooksEnvironment& env, int organisa
     PM_Print = new QMenu(this);
     PM_Print->setObjectName(QStringLiteral("PM_Print"));
     printing::installOperationsPrinting(*this);
+    calendar_export::installOperationsExport(*this);
 
     m_marking = std::make_unique<SubmissionMarking>(
         env.attachment, *qBuhHistory, env.dialogs, env.clock, this,

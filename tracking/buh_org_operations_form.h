@@ -41,6 +41,7 @@ public:
     bool LoadOrgAccountIds();
     const QStringList& assignedReportIds() const { return m_reportIds; }
     int organisationId() const { return m_organisationId; }
+    const QString& organisationName() const { return m_organisationName; }
     int reportFilterValue() const { return m_reportId; }
     BooksEnvironment& environment() const { return m_env; }
 
@@ -93,6 +94,7 @@ private:
 
     BooksEnvironment& m_env;
     int m_organisationId;
+    QString m_organisationName;
     int m_reportId = -1;
     QStringList m_reportIds;
     std::unique_ptr<SubmissionMarking> m_marking;

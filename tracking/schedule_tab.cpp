@@ -1,5 +1,6 @@
 #include "tracking/schedule_tab.h"
 
+#include "tracking/calendar_export.h"
 #include "tracking/print_commands.h"
 
 #include "core/clock.h"
@@ -206,6 +207,7 @@ void ScheduleTab::buildMenu() {
                                              QStringLiteral("Печать"));
     PM_BuhAcc_Print->setObjectName(QStringLiteral("PM_BuhAcc_Print"));
     printing::installSchedulePrinting(*this);
+    calendar_export::installScheduleExport(*this);
     // The keys of the menu work while the tab has the focus.
     for (QAction* action : {PM_BuhAcc_Set, PM_BuhAcc_Cancel}) {
         action->setShortcutContext(Qt::WidgetWithChildrenShortcut);

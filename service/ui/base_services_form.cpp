@@ -9,11 +9,11 @@
 #include "service/sql_script.h"
 #include "widgets/balloon_hint.h"
 #include "widgets/button_edit.h"
+#include "widgets/file_choice.h"
 #include "widgets/help_viewer.h"
 
 #include <QApplication>
 #include <QCloseEvent>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -432,14 +432,9 @@ void TBaseServicesForm::btRunSQLClick() {
 
 QString TBaseServicesForm::chooseFile(const char* name, bool save, const QString& title,
                                       const QString& filter, const QString& folder) {
-    QFileDialog dialog(this, title, folder, filter);
-    dialog.setObjectName(QLatin1String(name));
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
-    dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
-    dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
-    if (m_context.dialogs->exec(dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-        return QString();
-    return dialog.selectedFiles().first();
+    return file_choice::choose(*m_context.dialogs, this, name,
+                               save ? file_choice::Mode::Save : file_choice::Mode::Open, title,
+                               filter, folder);
 }
 
 void TBaseServicesForm::fnGBKButtonClick() {

@@ -10,6 +10,7 @@
 #include "fb/statement.h"
 #include "fb/transaction.h"
 #include "schedule/schedule_engine.h"
+#include "support/qstring_print.h"
 #include "support/scripted_dialogs.h"
 #include "support/test_database.h"
 #include "widgets/busy_indicator.h"
@@ -30,10 +31,6 @@
 #include <memory>
 #include <optional>
 #include <ostream>
-
-inline void PrintTo(const QString& text, std::ostream* out) {
-    *out << '"' << text.toStdString() << '"';
-}
 
 // Types text as a user would, one key event per character (Cyrillic included, which
 // QTest::keyClicks cannot send).

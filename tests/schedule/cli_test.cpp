@@ -1,44 +1,14 @@
 #include "schedule_db.h"
 
+#include "support/cli_runner.h"
 #include "support/test_database.h"
 
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 
 namespace {
-
-struct CliRun {
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
-
-// The command-line tool as built beside the test programs.
-CliRun runCli(const QStringList& args) {
-    CliRun run;
-    const QString program =
-        QCoreApplication::applicationDirPath() + QStringLiteral("/../sroko-cli");
-    if (!QFile::exists(program)) {
-        ADD_FAILURE() << "build the sroko-cli target first: " << program.toStdString();
-        return run;
-    }
-    QProcess process;
-    process.setProgram(program);
-    process.setArguments(args);
-    process.start();
-    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit) {
-        ADD_FAILURE() << "sroko-cli did not finish: " << process.errorString().toStdString();
-        return run;
-    }
-    run.exitCode = process.exitCode();
-    run.out = QString::fromUtf8(process.readAllStandardOutput());
-    run.err = QString::fromUtf8(process.readAllStandardError());
-    return run;
-}
 
 void writeFile(const QString& path, const char* text) {
     QFile file(path);

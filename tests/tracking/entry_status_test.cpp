@@ -1,4 +1,5 @@
 #include "status/entry_status.h"
+#include "support/qstring_print.h"
 
 #include <gtest/gtest.h>
 
@@ -13,10 +14,6 @@
 
 #include <optional>
 #include <ostream>
-
-void PrintTo(const QString& text, std::ostream* os) {
-    *os << '"' << text.toStdString() << '"';
-}
 
 namespace {
 

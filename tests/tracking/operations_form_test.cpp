@@ -1,16 +1,19 @@
 #include "schedule_tab_fixture.h"
 
 #include "books/buh_account_form.h"
+#include "support/ical_reader.h"
 #include "tracking/buh_account_check_form.h"
 #include "tracking/buh_org_operations_form.h"
 #include "widgets/button_edit.h"
 
 #include <QComboBox>
 #include <QFile>
+#include <QFileDialog>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTemporaryDir>
 
 namespace {
 
@@ -233,3 +236,23 @@ TEST_F(OperationsFormTest, WindowStateIsKeptUnderItsOwnSection) {
 }
 
 } // namespace
+
+TEST_F(OperationsFormTest, ExportsItsListToACalendarNamedForTheOrganisation) {
+    TBuhOrgOperationsForm& form = open(10, QStringLiteral("ООО Ромашка"));
+    const QSet<int> listed = ids();
+    ASSERT_FALSE(listed.isEmpty());
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("romashka.ics"));
+    m_dialogs.onExec(QStringLiteral("SaveDialogIcs"), [path](QDialog& d) {
+        static_cast<QFileDialog&>(d).selectFile(path);
+        return int(QDialog::Accepted);
+    });
+    QAction* command = form.PM_Print->findChild<QAction*>(QStringLiteral("PM_Print_ExportIcs"));
+    ASSERT_TRUE(command);
+    command->trigger();
+    const QList<ReadEvent> events = readCalendarFile(path);
+    ASSERT_EQ(events.size(), listed.size());
+    for (const ReadEvent& e : events)
+        EXPECT_TRUE(e.summary.endsWith(QStringLiteral(" — ООО Ромашка")))
+            << e.summary.toStdString();
+}

@@ -1,32 +1,10 @@
 #include "schedule_fixture.h"
 
-#include <QCoreApplication>
+#include "support/cli_runner.h"
+
 #include <QFile>
-#include <QProcess>
 
 namespace {
-
-struct CliRun {
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
-
-CliRun runCli(const QStringList& args) {
-    CliRun run;
-    const QString program =
-        QCoreApplication::applicationDirPath() + QStringLiteral("/../sroko-cli");
-    QProcess process;
-    process.start(program, args);
-    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit) {
-        ADD_FAILURE() << "sroko-cli did not finish: " << program.toStdString();
-        return run;
-    }
-    run.exitCode = process.exitCode();
-    run.out = QString::fromUtf8(process.readAllStandardOutput());
-    run.err = QString::fromUtf8(process.readAllStandardError());
-    return run;
-}
 
 class ScheduleCliTest : public ::testing::Test {
 protected:

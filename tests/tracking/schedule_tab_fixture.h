@@ -1,6 +1,7 @@
 #pragma once
 
 #include "schedule_fixture.h"
+#include "support/qstring_print.h"
 
 #include "books/books_environment.h"
 #include "core/clock.h"
@@ -26,9 +27,6 @@
 #include <functional>
 #include <memory>
 #include <ostream>
-
-// Prints texts readably in failures (defined with the status tests of this program).
-void PrintTo(const QString& text, std::ostream* os);
 
 // Types text one key event per character (Cyrillic included).
 inline void typeText(QWidget* widget, const QString& text) {

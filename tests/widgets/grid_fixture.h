@@ -4,6 +4,7 @@
 #include "fb/dataset.h"
 #include "fb/statement.h"
 #include "fb/transaction.h"
+#include "support/qstring_print.h"
 #include "support/test_database.h"
 #include "widgets/dataset_model.h"
 
@@ -14,11 +15,6 @@
 
 #include <memory>
 #include <ostream>
-
-// Readable texts in failure messages.
-inline void PrintTo(const QString& text, std::ostream* out) {
-    *out << '"' << text.toStdString() << '"';
-}
 
 // The widgets tests work on one database per suite holding kReports reports "Отчёт 00001" ...
 // with known values: DAY_ACTION_12 NULL on every third row, DEL 1 on every fifth, CYCLING n % 4

@@ -1,0 +1,160 @@
+#include "books_fixture.h"
+
+#include "books/buh_holidays_form.h"
+#include "books/calendar_import_form.h"
+
+#include <QComboBox>
+#include <QFile>
+#include <QFileDialog>
+#include <QLabel>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QToolButton>
+#include <QTreeWidget>
+
+namespace {
+
+// The calendar as a user typed it for 2025, a day without a kind, and a monthly report due
+// two days after the month ends (so April's report falls on Friday 2 May).
+constexpr char kSeed[] =
+    "INSERT INTO BUH_HOLIDAY (ID, NAME, DAY_MONTH, MONTH_YEAR, HOLIDAY_WORK) VALUES (1, 'День "
+    "Победы', 9, 5, 0);"
+    "INSERT INTO BUH_HOLIDAY (ID, NAME, DAY_MONTH, MONTH_YEAR, HOLIDAY_WORK) VALUES (2, 'Новый "
+    "год', 1, 1, 0);"
+    "INSERT INTO BUH_HOLIDAY (ID, NAME, DAY_MONTH, MONTH_YEAR, HOLIDAY_WORK) VALUES (3, 'Рабочая "
+    "суббота', 1, 11, 1);"
+    "INSERT INTO BUH_HOLIDAY (ID, NAME, DAY_MONTH, MONTH_YEAR, HOLIDAY_WORK) VALUES (4, "
+    "'Рождество', 7, 1, 0);"
+    "INSERT INTO BUH_HOLIDAY (ID, NAME, DAY_MONTH, MONTH_YEAR, HOLIDAY_WORK) VALUES (5, 'Без "
+    "типа', 3, 3, NULL);"
+    "INSERT INTO ORGANIZATION (ID, NAME) VALUES (10, 'ООО Ромашка');"
+    "INSERT INTO BUH_ACCOUNT (ID, NAME, DAY_ACTION, CYCLING, DAY_WARNING, DEL) VALUES (3, "
+    "'Сводка', "
+    "2, 0, 3, 0);"
+    "INSERT INTO BUH_ACCOUNT_ORGANIZATION (BUH_ACCOUNT_ID, ORGANIZATION_ID, ON_OFF) VALUES (3, 10, "
+    "1);";
+
+QString calendarFile(const char* name) {
+    return QStringLiteral(SROKO_SOURCE_DIR "/tests/calendar/data/") + QString::fromLatin1(name);
+}
+
+class CalendarImportFormTest : public BooksFixture {
+protected:
+    QString seedSql() const override { return QString::fromUtf8(kSeed); }
+    void SetUp() override {
+        BooksFixture::SetUp();
+        m_clock.setToday(QDate(2025, 3, 10));
+        ASSERT_TRUE(m_engine->CreateBuhHistoryForAccount(-1).clean());
+    }
+    void chooseFile(const QString& path) {
+        m_dialogs.onExec(QStringLiteral("OpenDialogCalendar"), [path](QDialog& d) {
+            static_cast<QFileDialog&>(d).selectFile(path);
+            return int(QDialog::Accepted);
+        });
+    }
+    QStringList calendar() const {
+        QStringList rows;
+        fb::Transaction tr(*m_att, fb::Transaction::Mode::ReadOnly);
+        fb::Statement q(tr, QStringLiteral("SELECT DAY_MONTH, MONTH_YEAR, HOLIDAY_WORK, NAME FROM "
+                                           "BUH_HOLIDAY ORDER BY MONTH_YEAR, DAY_MONTH, ID"));
+        q.open();
+        while (q.fetch())
+            rows << QStringLiteral("%1.%2 %3 %4")
+                        .arg(q.value(0).toString(), q.value(1).toString(), q.value(2).toString(),
+                             q.value(3).toString());
+        return rows;
+    }
+    QDate aprilDeadline() const {
+        return scalar(QStringLiteral("SELECT DT_ACTION FROM BUH_HISTORY WHERE DT_END_ACCOUNT = "
+                                     "'2025-04-30'"))
+            .toDateTime()
+            .date();
+    }
+    static QStringList items(const QTreeWidget* list) {
+        QStringList texts;
+        for (int i = 0; i < list->topLevelItemCount(); ++i)
+            texts << list->topLevelItem(i)->text(0) + QLatin1Char(' ') +
+                         list->topLevelItem(i)->text(1);
+        return texts;
+    }
+};
+
+TEST_F(CalendarImportFormTest, ThePreviewShowsTheChangeAndTheCorrectionFollowsTheReplacement) {
+    ASSERT_EQ(aprilDeadline(), QDate(2025, 5, 2));
+    TBuhHolidaysForm form(*m_env);
+    EXPECT_EQ(form.TBtn_ImportCalendar->text(),
+              QStringLiteral("Импорт производственного календаря ..."));
+    chooseFile(calendarFile("calendar_2025_2026.csv"));
+    onExec<TCalendarImportForm>(QStringLiteral("TCalendarImportForm"), [](TCalendarImportForm& f) {
+        EXPECT_EQ(f.windowTitle(), QStringLiteral("Импорт производственного календаря"));
+        // The clock's year first; the other year of the file offered.
+        EXPECT_EQ(f.CB_Year->currentText(), QStringLiteral("2025"));
+        EXPECT_EQ(f.CB_Year->count(), 2);
+        EXPECT_EQ(f.Label_Added->text(), QStringLiteral("Будут добавлены: 12"));
+        EXPECT_EQ(f.Label_Removed->text(), QStringLiteral("Будут удалены: 1"));
+        EXPECT_EQ(f.Label_Kept->text(), QStringLiteral("Останутся без изменений: 4"));
+        EXPECT_EQ(items(f.List_Removed), QStringList{QStringLiteral("03.03 Без типа")});
+        EXPECT_EQ(items(f.List_Kept), (QStringList{"01.01 Новый год", "07.01 Рождество",
+                                                   "09.05 День Победы", "01.11 Рабочая суббота"}));
+        EXPECT_TRUE(items(f.List_Added)
+                        .contains("02.05 Перенесённый выходной "
+                                  "день, 2 мая"));
+        // 2026 changes the lists; back to 2025 for the import.
+        f.CB_Year->setCurrentIndex(1);
+        EXPECT_EQ(f.Label_Kept->text(), QStringLiteral("Останутся без изменений: 2"));
+        f.CB_Year->setCurrentIndex(0);
+        shot(&f, QStringLiteral("calendar_import_preview"));
+        f.Btn_OK->click();
+        return f.result();
+    });
+    m_dialogs.answer({MsgResult::Ok, MsgResult::Yes});
+    form.TBtn_ImportCalendar->click();
+
+    const QList<MessageRequest> shown = m_dialogs.messages();
+    ASSERT_GE(shown.size(), 2) << m_dialogs.execs().join(',').toStdString() << " / "
+                               << m_dialogs.unhandledExecs().join(',').toStdString();
+    EXPECT_EQ(shown[0].text, QStringLiteral("Календарь на 2025 год загружен: добавлено дней — 12, "
+                                            "удалено — 1, без изменений — 4."));
+    EXPECT_EQ(shown[1].text, TBuhHolidaysForm::correctionQuestion(2025));
+    EXPECT_EQ(calendar().size(), 16);
+    EXPECT_EQ(form.qBuhHolidays->rowCount(), 16);
+    EXPECT_TRUE(calendar().contains("2.5 0 Перенесённый выходной день, 2 мая"));
+    // The deadline on the moved day off went to the next working day.
+    EXPECT_EQ(aprilDeadline(), QDate(2025, 5, 5));
+}
+
+TEST_F(CalendarImportFormTest, ABadFileOrACancelLeavesTheCalendarAsItWas) {
+    const QStringList before = calendar();
+    TBuhHolidaysForm form(*m_env);
+    QTemporaryDir dir;
+    const QString bad = dir.filePath(QStringLiteral("bad.xml"));
+    {
+        QFile file(bad);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("<calendar year=\"2025\">\n<days>\n<day d=\"13.01\" t=\"1\"/>\n</days>\n"
+                   "</calendar>\n");
+    }
+    chooseFile(bad);
+    form.TBtn_ImportCalendar->click();
+    EXPECT_FALSE(m_dialogs.execs().contains(QStringLiteral("TCalendarImportForm")));
+    EXPECT_EQ(m_dialogs.lastMessage().icon, MsgIcon::Error);
+    EXPECT_EQ(m_dialogs.lastMessage().caption,
+              QStringLiteral("Импорт производственного календаря"));
+    EXPECT_EQ(m_dialogs.lastMessage().text,
+              QStringLiteral("Строка 3: <day d=\"13.01\" t=\"1\">: нет такого дня в 2025 году (d — "
+                             "месяц и день, ММ.ДД).\nКалендарь не изменён."));
+    EXPECT_EQ(calendar(), before);
+
+    m_dialogs.clear();
+    chooseFile(calendarFile("calendar_2026.xml"));
+    onExec<TCalendarImportForm>(QStringLiteral("TCalendarImportForm"), [](TCalendarImportForm& f) {
+        EXPECT_EQ(f.CB_Year->currentText(), QStringLiteral("2026")); // the only year of the file
+        f.Btn_Cancel->click();
+        return f.result();
+    });
+    form.TBtn_ImportCalendar->click();
+    EXPECT_TRUE(m_dialogs.messages().isEmpty());
+    EXPECT_EQ(calendar(), before);
+}
+
+} // namespace
