@@ -2,6 +2,8 @@
 # engine in Super mode, which opens a database file for one process only; our own root runs
 # it in Classic mode so that the program and the command-line tool can share the file.
 # The root holds our firebird.conf and links to the system's plugins, messages and charsets.
+# A local file goes to the embedded engine; "host/port:path" to a server over the network
+# (the engine passes a name with a host part on to the next provider).
 find_path(FB_SYSTEM_ROOT plugins/libEngine12.so
   PATHS /usr/lib/x86_64-linux-gnu/firebird/3.0 /usr/lib/firebird/3.0 /opt/firebird
   NO_DEFAULT_PATH)
@@ -13,7 +15,7 @@ file(MAKE_DIRECTORY ${SROKO_FB_ROOT})
 file(WRITE ${SROKO_FB_ROOT}/firebird.conf
 "# Written by the build: the embedded engine of Sroko.\n\
 ServerMode = Classic\n\
-Providers = Engine12\n\
+Providers = Engine12, Remote\n\
 UdfAccess = None\n")
 foreach(entry plugins firebird.msg plugins.conf UDF)
   if(EXISTS ${FB_SYSTEM_ROOT}/${entry} AND NOT EXISTS ${SROKO_FB_ROOT}/${entry})

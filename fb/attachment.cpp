@@ -93,6 +93,19 @@ void Attachment::detach() {
     }
 }
 
+void Attachment::dropDatabase() {
+    if (!m_handle)
+        return;
+    Status status;
+    try {
+        m_handle->dropDatabase(&status);
+    } catch (const FbException& e) {
+        raise(e);
+    }
+    // A dropped database has released its handle.
+    m_handle = nullptr;
+}
+
 void Attachment::executeImmediate(Transaction& transaction, const QString& sql) {
     transaction.startIfNeeded();
     Status status;
@@ -161,7 +174,9 @@ void Attachment::raise(const FbException& e) {
 void Attachment::raise(const Error& e) {
     if (m_errorHook)
         m_errorHook(e);
-    if (e.isConnectionLost() && !m_lostReported) {
+    // A connection that never opened was not lost: a server that cannot be reached at attach
+    // time is an ordinary failure to connect.
+    if (e.isConnectionLost() && m_handle && !m_lostReported) {
         m_lostReported = true;
         if (m_lostHook)
             m_lostHook();

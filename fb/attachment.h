@@ -30,6 +30,9 @@ public:
     // Creates a new database file (dialect 3, default character set from lc_ctype).
     void create(const QString& path, const QStringList& params, int pageSize = 8192);
     void detach();
+    // Deletes the database file this connection is attached to (no other connection may use
+    // it) and ends the connection.
+    void dropDatabase();
     bool isConnected() const { return m_handle != nullptr; }
     const QString& path() const { return m_path; }
 

@@ -40,9 +40,16 @@ Error Error::fromStatus(const Firebird::IStatus* status) {
     const ISC_STATUS* vector = const_cast<Firebird::IStatus*>(status)->getErrors();
     const long code = (vector && vector[0] == isc_arg_gds) ? static_cast<long>(vector[1]) : 0;
     bool lost = false;
-    for (const ISC_STATUS* p = vector; p && *p != isc_arg_end; p += 2) {
+    QList<long> codes;
+    int systemError = 0;
+    // Arguments take two slots each, a counted string three.
+    for (const ISC_STATUS* p = vector; p && *p != isc_arg_end;
+         p += (*p == isc_arg_cstring ? 3 : 2)) {
+        if (*p == isc_arg_unix || *p == isc_arg_win32)
+            systemError = static_cast<int>(p[1]);
         if (*p != isc_arg_gds)
             continue;
+        codes.append(static_cast<long>(p[1]));
         switch (p[1]) {
         case isc_network_error:
         case isc_net_read_err:
@@ -60,7 +67,14 @@ Error Error::fromStatus(const Firebird::IStatus* status) {
     }
     if (text.isEmpty())
         text = QStringLiteral("Ошибка базы данных (код %1).\n").arg(code);
-    return Error(text, code, lost);
+    Error error(text, code, lost);
+    error.m_codes = codes;
+    error.m_systemError = systemError;
+    return error;
+}
+
+bool Error::hasCode(long gdsCode) const {
+    return m_codes.contains(gdsCode);
 }
 
 bool Error::isUniqueViolation() const {

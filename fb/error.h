@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 #include <stdexcept>
 
@@ -26,12 +27,18 @@ public:
     bool isConnectionLost() const { return m_connectionLost; }
     // The engine refused a row because of a unique index or primary key.
     bool isUniqueViolation() const;
+    // Whether the engine's status held this code anywhere (the first one is gdsCode()).
+    bool hasCode(long gdsCode) const;
+    // The operating system's error number the status carried (a refused port), or 0.
+    int systemError() const { return m_systemError; }
 
 private:
     QString m_message;
     QString m_engineText;
     long m_gdsCode = 0;
     bool m_connectionLost = false;
+    QList<long> m_codes;
+    int m_systemError = 0;
 };
 
 // Raised by a dataset after a row was written and committed but could not be read back: the
