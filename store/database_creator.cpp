@@ -1,5 +1,7 @@
 #include "store/database_creator.h"
 
+#include "core/server_settings.h"
+
 #include "fb/attachment.h"
 #include "fb/error.h"
 #include "fb/script.h"
@@ -40,7 +42,10 @@ QStringList connectionParams() {
 
 QString schemaScript() {
     initDbResources();
-    return readResource(QStringLiteral(":/db/schema.sql"));
+    // The tables of version 2.1, then what a shared database on a server needs (also the
+    // upgrade of an older database).
+    return readResource(QStringLiteral(":/db/schema.sql")) + QLatin1Char('\n') +
+           readResource(QStringLiteral(":/db/seats.sql"));
 }
 
 QString demoScript() {
@@ -48,8 +53,43 @@ QString demoScript() {
     return readResource(QStringLiteral(":/db/demo.sql"));
 }
 
+namespace {
+
+// Runs the schema (and the demo) over a database just created; on failure the database is
+// dropped again, so the next attempt starts clean.
+void fill(fb::Attachment& attachment, bool withDemo,
+          const std::function<void(const QString&)>& onStatement) {
+    const QString schema = schemaScript();
+    const QString demo = withDemo ? demoScript() : QString();
+    try {
+        fb::runScript(attachment, schema, onStatement);
+        if (withDemo)
+            fb::runScript(attachment, demo, onStatement);
+    } catch (...) {
+        try {
+            attachment.dropDatabase();
+        } catch (const fb::Error&) {
+            // The file stays; the error that stopped the script is the one to report.
+        }
+        throw;
+    }
+}
+
+} // namespace
+
 void createDatabase(const QString& path, bool withDemo,
-                    const std::function<void(const QString&)>& onStatement) {
+                    const std::function<void(const QString&)>& onStatement,
+                    const QStringList& serverLogin) {
+    if (parseServerDatabase(path)) {
+        // The server checks its own folders and refuses an existing file itself.
+        QStringList params = serverLogin;
+        params << QStringLiteral("lc_ctype=WIN1251");
+        fb::Attachment attachment;
+        attachment.create(path, params);
+        fill(attachment, withDemo, onStatement);
+        attachment.detach();
+        return;
+    }
     const QFileInfo info(path);
     if (info.exists())
         throw std::runtime_error(
@@ -60,20 +100,16 @@ void createDatabase(const QString& path, bool withDemo,
     if (!folder.exists())
         throw std::runtime_error(
             QStringLiteral("Папка %1 не существует.").arg(folder.absolutePath()).toStdString());
-    const QString schema = schemaScript();
-    const QString demo = withDemo ? demoScript() : QString();
     bool created = false;
     try {
         fb::Attachment attachment;
         attachment.create(info.absoluteFilePath(), connectionParams());
         created = true;
-        fb::runScript(attachment, schema, onStatement);
-        if (withDemo)
-            fb::runScript(attachment, demo, onStatement);
+        fill(attachment, withDemo, onStatement);
         attachment.detach();
     } catch (...) {
-        // A half-made database is worse than none: remove it so the next attempt starts clean.
-        if (created)
+        // What the engine could not drop goes by hand: a half-made database is worse than none.
+        if (created && QFileInfo::exists(info.absoluteFilePath()))
             QFile::remove(info.absoluteFilePath());
         throw;
     }
