@@ -203,6 +203,9 @@ void TMF::buildFrame() {
         SB_Main[i]->setFrameShape(QFrame::StyledPanel);
         statusBar()->addWidget(SB_Main[i]);
     }
+    SB_Changes = new QLabel(this);
+    SB_Changes->setObjectName(QStringLiteral("SB_Changes"));
+    statusBar()->addWidget(SB_Changes, 1);
     statusBar()->setObjectName(QStringLiteral("SB_Main"));
 }
 
@@ -323,9 +326,9 @@ void TMF::buildDataPanels() {
 void TMF::makeBooksEnvironment() {
     const Clock& clock = clockOf(m_context);
     m_engine = std::make_unique<ScheduleEngine>(m_dm->SHCDataBase, clock);
-    m_books = std::make_unique<BooksEnvironment>(
-        BooksEnvironment{m_dm->SHCDataBase, *m_context.dialogs, clock, m_dm->AppIniFileStorage(),
-                         *m_busy, *m_engine, organizations->qOrgan, assignments->qBuhAccRep});
+    m_books = std::make_unique<BooksEnvironment>(BooksEnvironment{
+        m_dm->SHCDataBase, *m_context.dialogs, clock, m_dm->AppIniFileStorage(), *m_busy, *m_engine,
+        organizations->qOrgan, assignments->qBuhAccRep, m_dm->seatUserId(), m_dm->onServer()});
     assignments->setBooksEnvironment(m_books.get());
     assignments->setOperationsOpener([this](int organisationId, const QString& name) {
         TBuhOrgOperationsForm::open(*m_books, organisationId, name, this);
@@ -380,6 +383,8 @@ bool TMF::FormCreate() {
 
     m_dm->setConnectionLostHandler([this] { onConnectionLost(); });
 
+    if (!loginToServer())
+        return false;
     ShowIntroInfo(QStringLiteral("Подключение к базе данных..."));
     try {
         m_dm->ConnectDatabase();
@@ -388,8 +393,11 @@ bool TMF::FormCreate() {
         dialogs->error(this,
                        QStringLiteral("Программе не удается подключиться к базе данных по "
                                       "следующему пути - %1.")
-                           .arg(QDir::toNativeSeparators(m_dm->databasePath())),
-                       QStringLiteral("Подключение к локальной БД без Firebird"));
+                           .arg(m_dm->onServer() ? m_dm->databaseName()
+                                                 : QDir::toNativeSeparators(m_dm->databasePath())),
+                       m_dm->onServer()
+                           ? QStringLiteral("Подключение к серверу Firebird")
+                           : QStringLiteral("Подключение к локальной БД без Firebird"));
         return false;
     }
     buildDataPanels();
@@ -424,6 +432,7 @@ bool TMF::FormCreate() {
         return false;
     }
     m_holidayMap = std::make_unique<HolidayMap>();
+    startSharedDatabase();
     return true;
 }
 

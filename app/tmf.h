@@ -92,6 +92,8 @@ public:
     AssignmentsPanel* assignments = nullptr;
     ScheduleTab* schedule = nullptr;
     QLabel* SB_Main[3] = {nullptr, nullptr, nullptr};
+    // The note that another seat of a shared database changed something.
+    QLabel* SB_Changes = nullptr;
     QMenu* menuMain = nullptr;
     QMenu* menuBooks = nullptr;
     QMenu* menuHelp = nullptr;
@@ -102,6 +104,9 @@ public:
     QAction* MM_HB_BuhHolidays = nullptr;
     QAction* MM_HelpFile = nullptr;
     QAction* MM_About = nullptr;
+    // On a server: the name the accountant's submission marks show.
+    QAction* MM_UserName = nullptr;
+    void MM_UserNameClick();
 
     void ShowIntroInfo(const QString& text);
     void CloseIntro();
@@ -137,11 +142,21 @@ private:
     void remindAboutUpdates();
     void endAtOnce();
     void onConnectionLost();
+    // A shared database on a server: the login before connecting (false: the user cancelled),
+    // and what the window does once connected.
+    bool loginToServer();
+    void startSharedDatabase();
+    void showSeatUser();
+    void onDataChangedElsewhere();
+    // Reads the lists again unless a window over this one is open or a row is being edited;
+    // then tries again a moment later.
+    void refreshListsWhenIdle();
     // Closes the lists of every window, drops the engine's statements and detaches.
     void closeAllDatasets();
 
     AppContext m_context;
     TMFServices m_services;
+    bool m_refreshPending = false;
     std::unique_ptr<TDM> m_dm;
     std::unique_ptr<TIntroForm> m_splash;
     std::unique_ptr<BusyIndicator> m_busy;

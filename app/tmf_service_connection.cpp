@@ -23,14 +23,8 @@ void TMF::closeConnectionForService() {
         assignments->qBuhAccRep->close();
     if (organizations && organizations->qOrgan)
         organizations->qOrgan->close();
-    if (!m_dm)
-        return;
-    try {
-        m_dm->IBTransaction.rollback();
-    } catch (const fb::Error&) {
-        // A transaction of a connection that is going away needs no undoing.
-    }
-    m_dm->SHCDataBase.detach();
+    if (m_dm)
+        m_dm->CloseConnection();
 }
 
 bool TMF::reopenConnectionAfterService() {

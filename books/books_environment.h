@@ -22,4 +22,6 @@ struct BooksEnvironment {
     ScheduleEngine& engine;               // schedule generation
     fb::Dataset* organizations = nullptr; // the main window's qOrgan
     fb::Dataset* assignments = nullptr;   // the main window's qBuhAccRep
+    int seatUserId = 1;                   // the USERS row submission marks name
+    bool sharedDatabase = false;          // on a server every window names the seat's user
 };

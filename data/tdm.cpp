@@ -1,15 +1,22 @@
 #include "data/tdm.h"
 
 #include "core/clock.h"
+#include "data/server_failure_text.h"
 #include "fb/error.h"
+#include "fb/event_listener.h"
+#include "fb/statement.h"
+#include "fb/transaction.h"
 #include "store/database_creator.h"
 #include "store/engine_sql.h"
+#include "store/users.h"
 
 #include <QDir>
+#include <QTimer>
 
 namespace {
 TDM* g_instance = nullptr;
-}
+constexpr int kKeepAliveMs = 15000;
+} // namespace
 
 TDM::TDM(DataModuleContext context, QObject* owner)
     : QObject(owner), IBTransaction(SHCDataBase), m_context(std::move(context)) {
@@ -56,23 +63,114 @@ DbSettings TDM::ReadDbSettings() const {
     }
 }
 
+void TDM::setServerLogin(const ServerSettings& server, const QString& user,
+                         const QString& password) {
+    m_server = server;
+    m_server.user = user;
+    m_password = password;
+}
+
+QString TDM::databaseName() const {
+    return onServer() ? m_server.connectString() : databasePath();
+}
+
+QStringList TDM::connectionParams() const {
+    if (!onServer())
+        return database_creator::connectionParams();
+    return {QStringLiteral("user_name=") + m_server.user, QStringLiteral("password=") + m_password,
+            QStringLiteral("lc_ctype=WIN1251")};
+}
+
+QStringList TDM::serviceLogin() const {
+    if (!onServer())
+        return {QStringLiteral("user_name=sysdba"), QStringLiteral("password=quillbent")};
+    return {QStringLiteral("user_name=") + m_server.user, QStringLiteral("password=") + m_password};
+}
+
 void TDM::ConnectDatabase() {
     const DbSettings settings = ReadDbSettings();
     ServiceConnectString = settings.serviceConnectString;
     LastUpdateDate = settings.lastUpdateDate;
     CloseConnection();
     m_lostHandled = false;
-    SHCDataBase.attach(databasePath(), database_creator::connectionParams());
+    SHCDataBase.attach(databaseName(), connectionParams());
+    if (onServer()) {
+        // The service works on the shared database through the server.
+        ServiceConnectString = m_server.connectString();
+        try {
+            m_seatUserId = store::users::ensureConnectedUser(SHCDataBase);
+            startChangeListener();
+        } catch (const fb::Error&) {
+            CloseConnection();
+            throw;
+        }
+    } else {
+        m_seatUserId = store::users::kLocalUserId;
+    }
     if (m_statusText)
-        m_statusText(QStringLiteral("База данных: %1").arg(databasePath()));
+        m_statusText(QStringLiteral("База данных: %1").arg(databaseName()));
+}
+
+void TDM::startChangeListener() {
+    const qint64 connection = store::users::connectionId(SHCDataBase);
+    m_changes = std::make_unique<fb::EventListener>(
+        SHCDataBase, QStringList{QStringLiteral("SROKO_CHANGED"),
+                                 QStringLiteral("SROKO_CHANGED_%1").arg(connection)});
+    // Every changing transaction posts both names once; more postings of the first than of
+    // this connection's own mean that another seat committed something.
+    connect(m_changes.get(), &fb::EventListener::posted, this, [this](const QList<int>& counts) {
+        if (counts.value(0) > counts.value(1))
+            emit changedElsewhere();
+    });
+    connect(m_changes.get(), &fb::EventListener::interrupted, this, &TDM::probeConnection);
+    m_changes->start();
+    // A server may go away while nobody works; the program should say so before the user
+    // types a mark that cannot be saved.
+    if (!m_keepAlive) {
+        m_keepAlive = new QTimer(this);
+        m_keepAlive->setInterval(kKeepAliveMs);
+        connect(m_keepAlive, &QTimer::timeout, this, &TDM::probeConnection);
+    }
+    m_keepAlive->start();
+}
+
+void TDM::dropChangeListener() {
+    if (m_keepAlive)
+        m_keepAlive->stop();
+    if (!m_changes)
+        return;
+    // This may run inside the listener's own signal (a probe after the wait ended): it stops
+    // now and goes once control is back in the event loop.
+    m_changes->stop();
+    m_changes.release()->deleteLater();
+}
+
+void TDM::probeConnection() {
+    if (!SHCDataBase.isConnected() || m_lostHandled)
+        return;
+    try {
+        fb::Transaction transaction(SHCDataBase, fb::Transaction::Mode::ReadOnly);
+        fb::Statement probe(transaction, QStringLiteral("SELECT 1 FROM RDB$DATABASE"));
+        probe.open();
+        probe.fetch();
+        probe.close();
+        transaction.commit();
+    } catch (const fb::Error&) {
+        // A lost connection has been reported through the attachment's hook; anything else
+        // shows up at the next real use.
+    }
 }
 
 QString TDM::connectErrorText(const fb::Error& e) const {
+    if (onServer())
+        return serverFailureText(e, m_server, m_server.user);
     // A client-side failure (no engine installed) has no engine text to show.
     return e.isEngineError() ? e.engineText() : e.message();
 }
 
 void TDM::CloseConnection() {
+    // The wait for other seats' changes goes before the connection it runs on.
+    dropChangeListener();
     m_qHoliday.reset();
     m_pAddBuhHistory.reset();
     try {
@@ -105,6 +203,7 @@ void TDM::onConnectionLost() {
     if (m_lostHandled)
         return;
     m_lostHandled = true;
+    dropChangeListener();
     m_qHoliday.reset();
     m_pAddBuhHistory.reset();
     try {

@@ -2,6 +2,7 @@
 
 #include "core/db_settings.h"
 #include "core/ini_file.h"
+#include "core/server_settings.h"
 #include "fb/attachment.h"
 #include "fb/statement.h"
 #include "fb/transaction.h"
@@ -12,6 +13,10 @@
 #include <memory>
 
 class Clock;
+class QTimer;
+namespace fb {
+class EventListener;
+}
 
 // What the data module is given: the program folder and the clock.
 struct DataModuleContext {
@@ -33,11 +38,25 @@ public:
 
     static TDM* instance();
 
-    // Reads the DB section, then opens the database at its fixed place with the fixed
-    // parameters. Throws fb::Error when it cannot; connectErrorText() says it in the engine's
-    // words where the engine gave any.
+    // A bureau's shared database on a Firebird server instead of the local file: where it is,
+    // and the login the user gave at start-up (the password is kept for this run only, for
+    // reconnecting after a restore and for the database service).
+    void setServerLogin(const ServerSettings& server, const QString& user, const QString& password);
+    bool onServer() const { return m_server.isSet(); }
+    const ServerSettings& server() const { return m_server; }
+
+    // Reads the DB section, then opens the database: the local file at its fixed place with the
+    // fixed parameters, or the server's. Throws fb::Error when it cannot; connectErrorText()
+    // says it in the engine's words where the engine gave any, and in plain Russian what went
+    // wrong with a server.
     void ConnectDatabase();
     QString connectErrorText(const fb::Error& e) const;
+    // The local file's path, or "host/port:path" on a server.
+    QString databaseName() const;
+    // The user the submission marks name: 1 locally, the connected login's row on a server.
+    int seatUserId() const { return m_seatUserId; }
+    // The login of the database service: the program's own locally, the user's on a server.
+    QStringList serviceLogin() const;
     // Rolls back the default transaction, drops the shared statements and detaches. Safe to
     // call on a connection that is gone.
     void CloseConnection();
@@ -62,6 +81,12 @@ public:
     }
     bool connectionLost() const { return m_lostHandled; }
 
+signals:
+    // Another seat of the shared database committed a change to the schedule, the assignments,
+    // the reports, the organisations or the calendar.
+    void changedElsewhere();
+
+public:
     // Connection, default transaction and shared statements.
     fb::Attachment SHCDataBase;
     fb::Transaction IBTransaction;
@@ -76,6 +101,12 @@ public:
 
 private:
     void onConnectionLost();
+    QStringList connectionParams() const;
+    void startChangeListener();
+    // Asks the server for nothing, so that a server that went away is found out now (the
+    // connection's own hooks then report it).
+    void probeConnection();
+    void dropChangeListener();
 
     DataModuleContext m_context;
     std::unique_ptr<IniFile> m_settings;
@@ -84,4 +115,9 @@ private:
     std::function<void(const QString&)> m_statusText;
     std::function<void()> m_connectionLost;
     bool m_lostHandled = false;
+    ServerSettings m_server;
+    QString m_password;
+    int m_seatUserId = 1;
+    std::unique_ptr<fb::EventListener> m_changes;
+    QTimer* m_keepAlive = nullptr;
 };

@@ -141,7 +141,7 @@ TBuhOrgOperationsForm::TBuhOrgOperationsForm(BooksEnvironment& env, int organisa
 
     m_marking = std::make_unique<SubmissionMarking>(
         env.attachment, *qBuhHistory, env.dialogs, env.clock, this,
-        SubmissionMarking::Options{QStringLiteral("NAME"), false});
+        SubmissionMarking::Options{QStringLiteral("NAME"), env.sharedDatabase, env.seatUserId});
 
     connect(SBtn_Filter, &QPushButton::clicked, this, &TBuhOrgOperationsForm::SBtn_FilterClick);
     connect(SBtn_Acc_Set, &QPushButton::clicked, this, &TBuhOrgOperationsForm::SBtn_Acc_SetClick);

@@ -3,6 +3,7 @@
 #include "tracking/calendar_export.h"
 #include "tracking/print_commands.h"
 
+#include "books/books_environment.h"
 #include "core/clock.h"
 #include "fb/dataset.h"
 #include "status/entry_status.h"
@@ -177,6 +178,8 @@ ScheduleTab::~ScheduleTab() = default;
 
 void ScheduleTab::setBooksEnvironment(BooksEnvironment* env) {
     m_env = env;
+    if (env)
+        m_marking->setUser(true, env->seatUserId);
 }
 
 void ScheduleTab::buildMenu() {

@@ -95,7 +95,7 @@ bool SubmissionMarking::setSubmitted() {
         m_list.setFieldValue(QStringLiteral("COMMENTS"),
                              comment.isEmpty() ? QVariant() : QVariant(comment));
         if (m_options.writesUserId)
-            m_list.setFieldValue(QStringLiteral("USERS_ID"), 1);
+            m_list.setFieldValue(QStringLiteral("USERS_ID"), m_options.userId);
         m_list.post();
     } catch (const fb::Error& e) {
         showStoredRow();

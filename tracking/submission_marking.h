@@ -19,6 +19,7 @@ public:
     struct Options {
         QString reportNameField;  // the field that holds the report's name
         bool writesUserId = true; // the main window writes USERS_ID 1; the other leaves it
+        int userId = 1;           // on a shared database, the seat's user in both windows
     };
 
     SubmissionMarking(fb::Attachment& attachment, fb::Dataset& list, Dialogs& dialogs,
@@ -30,6 +31,11 @@ public:
     bool cancelSubmitted();
 
     static QString emptyListText();
+    // The user a mark names from now on (the environment of a shared database).
+    void setUser(bool writesUserId, int userId) {
+        m_options.writesUserId = writesUserId;
+        m_options.userId = userId;
+    }
 
 private:
     bool listIsEmpty() const;
