@@ -1,5 +1,9 @@
 #include "service/database_service.h"
 
+#include "fb/attachment.h"
+#include "fb/error.h"
+#include "fb/statement.h"
+#include "fb/transaction.h"
 #include "service/database_file.h"
 #include "service/service_run.h"
 
@@ -30,8 +34,8 @@ void logEarlierCopies(ServiceLog& log, const QString& target) {
                 .arg(info.dir().filePath(name)));
 }
 
-void logUnchanged(ServiceLog& log, const QString& target) {
-    if (QFileInfo::exists(target))
+void logUnchanged(ServiceLog& log, const QString& target, bool onServer) {
+    if (onServer || QFileInfo::exists(target))
         log.appendLine(QStringLiteral("Файл базы данных не изменён: %1").arg(target));
 }
 
@@ -56,12 +60,19 @@ QString DatabaseService::databaseFolder() const {
     return service_paths::databaseFolder(m_settings.connectString);
 }
 
+QString DatabaseService::programFile() const {
+    if (!m_connection.openFile)
+        return QString();
+    return service_paths::splitConnectString(m_connection.openFile()).file;
+}
+
 bool DatabaseService::isCurrentDatabase(const QString& path) const {
     if (isSameFile(path, currentDatabase()))
         return true;
     // The file the program itself is connected to counts as current too: it is the one whose
     // connection must close before the file is replaced.
-    return m_connection.openFile && isSameFile(path, m_connection.openFile());
+    const QString open = programFile();
+    return !open.isEmpty() && isSameFile(path, open);
 }
 
 QString DatabaseService::timeText(const QDateTime& when) const {
@@ -86,15 +97,18 @@ bool DatabaseService::runBackup(const QString& database, const QString& file, Se
                                 bool* unknown) {
     *unknown = false;
     // Even a backup that fails attaches the database, which stamps its header; a folder that
-    // cannot take the file is found out before the engine is asked.
-    QFile probe(file);
-    if (!probe.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
-        log.appendLine(
-            QStringLiteral("Не удаётся создать файл архива %1: %2").arg(file, probe.errorString()));
-        return false;
+    // cannot take the file is found out before the engine is asked. A server's folders are
+    // its own: there the engine alone can tell.
+    if (!onServer()) {
+        QFile probe(file);
+        if (!probe.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+            log.appendLine(QStringLiteral("Не удаётся создать файл архива %1: %2")
+                               .arg(file, probe.errorString()));
+            return false;
+        }
+        probe.close();
+        probe.remove();
     }
-    probe.close();
-    probe.remove();
     const ServiceRunResult run = runService(
         [&](fb::ServiceManager& service, const fb::ServiceManager::LineHandler& onLine) {
             service.backup(database, file, onLine);
@@ -102,7 +116,7 @@ bool DatabaseService::runBackup(const QString& database, const QString& file, Se
         m_settings.login, server(), ServiceVerdict::EngineStatus, log);
     *unknown = run.outcome == ServiceRunResult::Outcome::Unknown;
     // A backup cut short looks like a good one by its name: it must not stay.
-    if (!run.ok())
+    if (!run.ok() && !onServer())
         QFile::remove(file);
     return run.ok();
 }
@@ -118,8 +132,13 @@ bool DatabaseService::runRestore(const QString& backupFile, const QString& datab
         },
         m_settings.login, server(), ServiceVerdict::EngineStatus, log);
     *unknown = run.outcome == ServiceRunResult::Outcome::Unknown;
-    if (!run.ok())
-        QFile::remove(database); // a half-restored copy is of no use
+    // A half-restored copy is of no use.
+    if (!run.ok()) {
+        if (onServer())
+            dropOnServer(database);
+        else
+            QFile::remove(database);
+    }
     return run.ok();
 }
 
@@ -139,7 +158,7 @@ bool DatabaseService::runValidation(const QString& database, ServiceLog& log, bo
 bool DatabaseService::disconnectFrom(const QString& path, ServiceLog& log) {
     if (!m_connection.openFile || !m_connection.close)
         return false;
-    const QString open = m_connection.openFile();
+    const QString open = programFile();
     if (open.isEmpty() || (!path.isEmpty() && !isSameFile(open, path)))
         return false;
     log.appendLine(QStringLiteral("Отключение от базы данных..."));
@@ -156,7 +175,10 @@ bool DatabaseService::reconnect(ServiceLog& log) {
     return true;
 }
 
-bool DatabaseService::swapIn(const QString& restored, const QString& target, ServiceLog& log) {
+bool DatabaseService::swapIn(const QString& restored, const QString& target,
+                             const QString& backupFile, ServiceLog& log, bool* inUse) {
+    if (onServer())
+        return swapInOnServer(restored, target, backupFile, log, inUse);
     log.appendLine(QStringLiteral("Замена файла базы данных восстановленной копией..."));
     QString error;
     switch (database_file::replaceFile(restored, target, &error)) {
@@ -168,6 +190,7 @@ bool DatabaseService::swapIn(const QString& restored, const QString& target, Ser
         log.appendLine(QStringLiteral("Файл базы данных используется другим подключением, "
                                       "замена невозможна: %1")
                            .arg(target));
+        *inUse = true;
         break;
     case database_file::ReplaceResult::Failed:
         log.appendToLastLine(QStringLiteral(" Ошибка."));
@@ -178,11 +201,95 @@ bool DatabaseService::swapIn(const QString& restored, const QString& target, Ser
     return false;
 }
 
+int DatabaseService::otherConnections(const QString& database, QString* error) const {
+    fb::Attachment attachment;
+    try {
+        attachment.attach(server() + QLatin1Char(':') + database, m_settings.login);
+    } catch (const fb::Error& e) {
+        if (error)
+            *error = e.message().trimmed();
+        return -1;
+    }
+    try {
+        fb::Transaction transaction(attachment, fb::Transaction::Mode::ReadOnly);
+        // The engine's own workers (garbage collector, cache writer) are no seats.
+        fb::Statement count(transaction,
+                            QStringLiteral("SELECT COUNT(*) FROM MON$ATTACHMENTS WHERE "
+                                           "MON$ATTACHMENT_ID <> CURRENT_CONNECTION AND "
+                                           "COALESCE(MON$SYSTEM_FLAG, 0) = 0"));
+        count.open();
+        count.fetch();
+        const int others = count.value(0).toInt();
+        count.close();
+        transaction.commit();
+        return others;
+    } catch (const fb::Error& e) {
+        if (error)
+            *error = e.message().trimmed();
+        return -1;
+    }
+}
+
+bool DatabaseService::dropOnServer(const QString& database) const {
+    try {
+        fb::Attachment attachment;
+        attachment.attach(server() + QLatin1Char(':') + database, m_settings.login);
+        attachment.dropDatabase();
+        return true;
+    } catch (const fb::Error&) {
+        // Not there, or in use: nothing is lost by leaving it.
+        return false;
+    }
+}
+
+bool DatabaseService::swapInOnServer(const QString& restored, const QString& target,
+                                     const QString& backupFile, ServiceLog& log, bool* inUse) {
+    log.appendLine(QStringLiteral("Проверка подключений к базе данных на сервере..."));
+    QString error;
+    const int others = otherConnections(target, &error);
+    if (others > 0) {
+        log.appendToLastLine(QStringLiteral(" Ошибка."));
+        log.appendLine(QStringLiteral("С базой данных работают другие рабочие места (подключений: "
+                                      "%1), замена невозможна: %2")
+                           .arg(others)
+                           .arg(target));
+        log.appendLine(keptCopyLine(restored));
+        *inUse = true;
+        return false;
+    }
+    log.appendToLastLine(kOk);
+    // The server's files cannot be moved from here: the target is restored from the backup
+    // once more, now that the copy has shown that the backup restores to a sound database.
+    // The engine refuses to replace a database that someone opened meanwhile, so the target
+    // is then left as it was.
+    log.appendLine(QStringLiteral("Замена базы данных восстановленной копией..."));
+    const ServiceRunResult run = runService(
+        [&](fb::ServiceManager& service, const fb::ServiceManager::LineHandler& onLine) {
+            fb::ServiceManager::RestoreOptions options;
+            options.pageSize = 4096;
+            options.replace = true;
+            options.verbose = false;
+            service.restore(backupFile, target, options, onLine);
+        },
+        m_settings.login, server(), ServiceVerdict::EngineStatus, log);
+    if (!run.ok()) {
+        log.appendLine(keptCopyLine(restored));
+        *inUse = otherConnections(target, nullptr) > 0;
+        return false;
+    }
+    log.appendToLastLine(kOk);
+    dropOnServer(restored);
+    return true;
+}
+
 DatabaseService::Result DatabaseService::backup(ServiceLog& log, const QString& folder) {
     Result result;
     log.appendLine(service_log::separator());
     log.appendLine(QStringLiteral("Ручная архивация началась в %1...\n").arg(timeText(now())));
-    QString base = folder.isEmpty() ? databaseFolder() : folder;
+    // On a server the backup goes beside the database in the server's own folder.
+    QString base = !folder.isEmpty() ? folder
+                   : onServer()      ? service_paths::databaseFolder(currentDatabase())
+                                     : databaseFolder();
     if (!folder.isEmpty() && !base.endsWith(QLatin1Char('/')))
         base += QLatin1Char('/');
     // The newest manual backup must sort last (keeping the newest few deletes by name), so a
@@ -190,7 +297,9 @@ DatabaseService::Result DatabaseService::backup(ServiceLog& log, const QString& 
     QDateTime when = now();
     when = when.addMSecs(-when.time().msec()); // names tell whole seconds
     const QString folderPath = base.isEmpty() ? QStringLiteral(".") : base;
-    for (const QString& name : QDir(folderPath).entryList(QDir::Files, QDir::Name)) {
+    const QStringList taken =
+        onServer() ? QStringList() : QDir(folderPath).entryList(QDir::Files, QDir::Name);
+    for (const QString& name : taken) {
         const QDateTime taken = service_paths::manualBackupTime(name);
         if (taken.isValid() && taken >= when)
             when = taken.addSecs(1);
@@ -215,7 +324,8 @@ DatabaseService::Result DatabaseService::restore(const QString& backupFile, cons
     Result result;
     log.appendLine(service_log::separator());
     log.appendLine(QStringLiteral("Восстановление началось в %1...\n").arg(timeText(now())));
-    logEarlierCopies(log, target);
+    if (!onServer())
+        logEarlierCopies(log, target);
     const QString copy =
         freeName(service_paths::restoredCopyName(target, now()), [&](const QDateTime& when) {
             return service_paths::restoredCopyName(target, when);
@@ -225,7 +335,7 @@ DatabaseService::Result DatabaseService::restore(const QString& backupFile, cons
         log.appendLine(unknown
                            ? QStringLiteral("Неизвестная ошибка при восстановлении базы данных.")
                            : QStringLiteral("Восстановление прервано из-за ошибки."));
-        logUnchanged(log, target);
+        logUnchanged(log, target, onServer());
         return result;
     }
     log.appendLine(QStringLiteral("Проверяем целостность базы данных..."));
@@ -235,14 +345,14 @@ DatabaseService::Result DatabaseService::restore(const QString& backupFile, cons
                     : QStringLiteral("ОШИБКА: Целостность базы данных нарушена."));
         log.appendLine(keptCopyLine(copy));
         log.appendLine(QStringLiteral("Восстановление прервано из-за ошибки."));
-        logUnchanged(log, target);
+        logUnchanged(log, target, onServer());
         result.keptFiles << copy;
         return result;
     }
     log.appendToLastLine(kOk);
 
     const bool closed = disconnectFrom(target, log);
-    if (swapIn(copy, target, log)) {
+    if (swapIn(copy, target, backupFile, log, &result.inUseElsewhere)) {
         log.appendLine(QStringLiteral("создан файл базы данных: %1").arg(target));
         log.appendLine(
             QStringLiteral("Восстановление успешно завершилось в %1.").arg(timeText(now())));
@@ -250,7 +360,7 @@ DatabaseService::Result DatabaseService::restore(const QString& backupFile, cons
         result.file = target;
     } else {
         log.appendLine(QStringLiteral("Восстановление прервано из-за ошибки."));
-        logUnchanged(log, target);
+        logUnchanged(log, target, onServer());
         result.keptFiles << copy;
     }
     if (closed && !reconnect(log))
@@ -261,7 +371,7 @@ DatabaseService::Result DatabaseService::restore(const QString& backupFile, cons
 DatabaseService::Result DatabaseService::repair(ServiceLog& log) {
     Result result;
     const QString database = currentDatabase();
-    const QString folder = databaseFolder();
+    const QString folder = onServer() ? service_paths::databaseFolder(database) : databaseFolder();
     bool failed = false;
     bool unknown = false;
     const bool closed = disconnectFrom(QString(), log);
@@ -312,11 +422,15 @@ DatabaseService::Result DatabaseService::repair(ServiceLog& log) {
                 result.keptFiles << copy;
             }
         }
-        if (!failed && !swapIn(copy, database, log)) {
+        if (!failed && !swapIn(copy, database, backupFile, log, &result.inUseElsewhere)) {
             failed = true;
             result.keptFiles << copy;
         }
-        if (!failed) {
+        if (!failed && onServer()) {
+            // The server's files are out of reach from here.
+            log.appendLine(
+                QStringLiteral("Временный архив оставлен на сервере: %1").arg(backupFile));
+        } else if (!failed) {
             log.appendLine(QStringLiteral("Удаление временного архива..."));
             log.appendToLastLine(QFile::remove(backupFile)
                                      ? kOk
@@ -324,11 +438,11 @@ DatabaseService::Result DatabaseService::repair(ServiceLog& log) {
         }
     }
     if (failed) {
-        if (QFileInfo::exists(backupFile)) {
+        if (onServer() || QFileInfo::exists(backupFile)) {
             log.appendLine(QStringLiteral("Временный архив сохранён в файле: %1").arg(backupFile));
             result.keptFiles << backupFile;
         }
-        logUnchanged(log, database);
+        logUnchanged(log, database, onServer());
     }
     if (closed && !reconnect(log)) {
         result.reconnectFailed = true;

@@ -33,6 +33,9 @@ public:
 
     struct Result {
         bool ok = false;
+        // The target is used by another connection (another seat of a shared database), so it
+        // was left as it was.
+        bool inUseElsewhere = false;
         // The program's connection was closed and could not be opened again: the program must
         // end.
         bool reconnectFailed = false;
@@ -44,6 +47,8 @@ public:
     explicit DatabaseService(Settings settings, ProgramConnection connection = {});
 
     const QString& connectString() const { return m_settings.connectString; }
+    // The database lives on a server: its files are the server's, reached only through it.
+    bool onServer() const { return !server().isEmpty(); }
     // The database file of the connection string (its server part removed).
     QString currentDatabase() const;
     QString databaseFolder() const;
@@ -72,8 +77,19 @@ private:
     // Closes the program's connection when it uses path; true when it was closed.
     bool disconnectFrom(const QString& path, ServiceLog& log);
     bool reconnect(ServiceLog& log);
-    // Puts restored in target's place; on refusal logs why and keeps restored.
-    bool swapIn(const QString& restored, const QString& target, ServiceLog& log);
+    // Puts restored in target's place; on refusal logs why and keeps restored. On a server,
+    // whose files cannot be moved from here, the target is restored once more from backupFile
+    // (restored has proved it sound) and restored is dropped.
+    bool swapIn(const QString& restored, const QString& target, const QString& backupFile,
+                ServiceLog& log, bool* inUse);
+    bool swapInOnServer(const QString& restored, const QString& target, const QString& backupFile,
+                        ServiceLog& log, bool* inUse);
+    // Other connections to a database on the server (-1: it does not exist or cannot be read).
+    int otherConnections(const QString& database, QString* error) const;
+    // Deletes a database file on the server; false when it could not.
+    bool dropOnServer(const QString& database) const;
+    // The file part of the program's connection, empty while it is closed.
+    QString programFile() const;
     QString freeName(QString name, const std::function<QString(const QDateTime&)>& make) const;
 
     Settings m_settings;

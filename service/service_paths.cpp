@@ -8,8 +8,9 @@ namespace service_paths {
 
 ConnectTarget splitConnectString(const QString& connectString) {
     static const QRegularExpression pipes(QStringLiteral("^\\\\\\\\([^\\\\]+)\\\\(.+)$"));
-    // A host of two or more characters: "C:\..." is a drive, not a server.
-    static const QRegularExpression tcp(QStringLiteral("^([^:/\\\\@]{2,}):(.+)$"));
+    // A host of two or more characters ("C:\..." is a drive, not a server), with or without
+    // its port ("host/3050:path").
+    static const QRegularExpression tcp(QStringLiteral("^([^:/\\\\@]{2,}(?:/\\d+)?):(.+)$"));
     static const QRegularExpression spx(QStringLiteral("^([^:/\\\\@]+)@(.+)$"));
     for (const QRegularExpression* form : {&pipes, &tcp, &spx}) {
         const QRegularExpressionMatch m = form->match(connectString);

@@ -87,6 +87,7 @@ TBaseServicesForm::TBaseServicesForm(TDM& dm, const AppContext& context,
 
     DatabaseService::Settings settings;
     settings.connectString = dm.ServiceConnectString;
+    settings.login = dm.serviceLogin();
     const Clock* clock = context.clock;
     settings.now = [clock] { return clock ? clock->now() : QDateTime::currentDateTime(); };
     m_service = std::make_unique<DatabaseService>(settings, std::move(connection));
@@ -336,7 +337,9 @@ void TBaseServicesForm::btBackupNowClick() {
 void TBaseServicesForm::btRestoreClick() {
     const QString backup = fnGBK->text().trimmed();
     const QString target = fnGDB->text().trimmed();
-    if (backup.isEmpty() || !QFileInfo(backup).isFile()) {
+    // A server's backups are in its own folders, out of sight from here.
+    const bool server = m_service->onServer();
+    if (backup.isEmpty() || (!server && !QFileInfo(backup).isFile())) {
         fnGBK->setFocus();
         m_context.dialogs->error(this, QStringLiteral("Не указан файл архива базы данных."),
                                  kCaption);
@@ -350,12 +353,12 @@ void TBaseServicesForm::btRestoreClick() {
     if (!ask(kOthersOff, MsgIcon::Warning, MsgResult::Yes))
         return;
     bool yes = false;
-    if (QFileInfo::exists(target) && m_service->isCurrentDatabase(target))
+    if ((server || QFileInfo::exists(target)) && m_service->isCurrentDatabase(target))
         yes = ask(QStringLiteral("Вы пытаетесь восстановить базу данных из архива и при этом "
                                  "заменить ею текущую базу. Вы действительно желаете заменить "
                                  "текущую базу данных?"),
                   MsgIcon::Warning, MsgResult::Yes);
-    else if (QFileInfo::exists(target))
+    else if (!server && QFileInfo::exists(target))
         yes = ask(QStringLiteral("Файл базы данных с таким именем уже существует в указанном "
                                  "каталоге. Заменить существующий файл новым, полученным при "
                                  "восстановлении из архива?"),
@@ -373,6 +376,14 @@ void TBaseServicesForm::btRestoreClick() {
         emergencyEnd();
         return;
     }
+    if (result.inUseElsewhere)
+        m_context.dialogs->error(
+            this,
+            QStringLiteral("База данных %1 не заменена: с ней работают другие рабочие места. "
+                           "Попросите коллег закрыть программу и повторите восстановление.\n"
+                           "Восстановленная копия сохранена, её имя указано в протоколе.")
+                .arg(target),
+            kCaption);
     UpdateDBVersion();
 }
 
