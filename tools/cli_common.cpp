@@ -1,5 +1,8 @@
 #include "cli_common.h"
 
+#include "core/server_settings.h"
+#include "server_login.h"
+
 #include "fb/attachment.h"
 #include "fb/error.h"
 #include "status/schedule_filter.h"
@@ -24,12 +27,19 @@ QString isoDate(const QDate& date) {
 
 std::unique_ptr<fb::Attachment> openDatabase(const Options& options) {
     const QString path = options.requiredText(QStringLiteral("--db"));
-    if (!QFileInfo(path).isFile())
+    // "host/port:path" is a database on a server; anything else a local file.
+    const std::optional<ServerSettings> server = parseServerDatabase(path);
+    if (!server && !QFileInfo(path).isFile())
         throw Failure{kExitUsage, QStringLiteral("database not found: %1").arg(path)};
+    QStringList params;
+    try {
+        params = server ? server_login::params(server->host) : database_creator::connectionParams();
+    } catch (const server_login::Refused& e) {
+        throw Failure{kExitUsage, QString::fromUtf8(e.what())};
+    }
     auto attachment = std::make_unique<fb::Attachment>();
     try {
-        attachment->attach(QFileInfo(path).absoluteFilePath(),
-                           database_creator::connectionParams());
+        attachment->attach(server ? path : QFileInfo(path).absoluteFilePath(), params);
     } catch (const fb::Error& e) {
         throw Failure{
             kExitUsage,

@@ -4,6 +4,7 @@
 
 #include "cli_calendar.h"
 #include "cli_common.h"
+#include "cli_marks.h"
 #include "cli_print.h"
 #include "cli_service.h"
 #include "core/clock.h"
@@ -40,6 +41,13 @@ namespace {
 
 using namespace cli;
 
+const char kServerUsage[] =
+    "A database on a Firebird server is named --db host/port:/path/on/server.fdb (or\n"
+    "host:path); the tool then logs in as ISC_USER (default SYSDBA) with ISC_PASSWORD,\n"
+    "or asks for the password on the terminal.\n"
+    "Dates are YYYY-MM-DD; --today defaults to the system date.\n"
+    "Exit codes: 0 done, 1 the run reported failures, 2 bad arguments or database.\n";
+
 const char kUsage[] =
     "Usage:\n"
     "  sroko-cli deadlines --cycling N --day-action N [--day-action-12 N]\n"
@@ -74,9 +82,7 @@ const char kUsage[] =
     "                  [FILTERS] [--stats]\n"
     "      The schedule list printed through a report template (such as\n"
     "      Makets/Buh_Account_list.fr3) into a file; --stats fills the counters.\n"
-    "  sroko-cli --help\n"
-    "Dates are YYYY-MM-DD; --today defaults to the system date.\n"
-    "Exit codes: 0 done, 1 the run reported failures, 2 bad arguments or database.\n";
+    "  sroko-cli --help\n";
 
 // One mark a line, "DD.MM 0" or "DD.MM 1"; '#' starts a comment; blank lines are ignored. Marks
 // go into the map in file order, as rows of BUH_HOLIDAY would.
@@ -291,8 +297,9 @@ int runPrint(const Options& options, bool allDates, bool stats) {
 
 int run(const QStringList& args) {
     if (args.contains(QStringLiteral("--help")) || args.contains(QStringLiteral("-h"))) {
-        print(stdout, QString::fromLatin1(kUsage) + QString::fromLatin1(kCalendarUsage) +
-                          QString::fromLatin1(kServiceUsage));
+        print(stdout, QString::fromLatin1(kUsage) + QString::fromLatin1(kMarkUsage) +
+                          QString::fromLatin1(kCalendarUsage) + QString::fromLatin1(kServiceUsage) +
+                          QString::fromLatin1(kServerUsage));
         return kExitOk;
     }
     if (args.isEmpty())
@@ -301,6 +308,8 @@ int run(const QStringList& args) {
     if (const std::optional<int> code = runServiceCommand(args))
         return *code;
     if (const std::optional<int> code = runCalendarCommand(args))
+        return *code;
+    if (const std::optional<int> code = runMarkCommand(args))
         return *code;
     const QString command = args.first();
     const QStringList rest = args.mid(1);

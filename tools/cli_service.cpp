@@ -1,5 +1,8 @@
 #include "cli_service.h"
 
+#include "core/server_settings.h"
+#include "server_login.h"
+
 #include "service/database_service.h"
 #include "service/service_paths.h"
 
@@ -86,15 +89,26 @@ std::optional<QMap<QString, QString>> parse(const QStringList& args, const QStri
     return values;
 }
 
+// A local file, or "host/port:path" on a server (then the server's own paths are used as
+// given, and the login is the user's).
+bool onServer(const QString& database) {
+    return parseServerDatabase(database).has_value();
+}
+
 DatabaseService serviceFor(const QString& database) {
     DatabaseService::Settings settings;
-    settings.connectString = QFileInfo(database).absoluteFilePath();
+    if (onServer(database)) {
+        settings.connectString = database;
+        settings.login = server_login::params(parseServerDatabase(database)->host, false);
+    } else {
+        settings.connectString = QFileInfo(database).absoluteFilePath();
+    }
     return DatabaseService(settings);
 }
 
 int runBackup(const QMap<QString, QString>& options) {
     const QString db = options.value(QStringLiteral("--db"));
-    if (!QFileInfo(db).isFile())
+    if (!onServer(db) && !QFileInfo(db).isFile())
         return usageError(QStringLiteral("database not found: %1").arg(db));
     int keep = -1;
     if (options.contains(QStringLiteral("--keep"))) {
@@ -104,6 +118,8 @@ int runBackup(const QMap<QString, QString>& options) {
             return usageError(QStringLiteral("--keep needs a whole number of at least 1"));
     }
     QString folder = options.value(QStringLiteral("--to"));
+    if (onServer(db) && (keep > 0 || !folder.isEmpty()))
+        return usageError(QStringLiteral("--to and --keep work on local files only"));
     if (!folder.isEmpty()) {
         if (!QFileInfo(folder).isDir())
             return usageError(QStringLiteral("folder not found: %1").arg(folder));
@@ -141,18 +157,22 @@ int runRestore(const QMap<QString, QString>& options) {
     const QString backup = options.value(QStringLiteral("--from"));
     if (target.isEmpty() || backup.isEmpty())
         return usageError(QStringLiteral("restore needs --db and --from"));
-    if (!QFileInfo(backup).isFile())
+    const bool server = onServer(target);
+    if (!server && !QFileInfo(backup).isFile())
         return usageError(QStringLiteral("backup file not found: %1").arg(backup));
     // The engine's restore asks on the console for the next volume of a cut-off backup; with
     // nothing to read it gives up instead of waiting for a key.
     if (!std::freopen("/dev/null", "r", stdin))
         return usageError(QStringLiteral("cannot detach from the console"));
-    const QString absoluteTarget = QFileInfo(target).absoluteFilePath();
-    DatabaseService service = serviceFor(absoluteTarget);
+    // On a server both names are the server's paths.
+    const QString absoluteTarget =
+        server ? parseServerDatabase(target)->database : QFileInfo(target).absoluteFilePath();
+    DatabaseService service = serviceFor(server ? target : absoluteTarget);
     DatabaseService::Result result;
     {
         StderrLog log;
-        result = service.restore(QFileInfo(backup).absoluteFilePath(), absoluteTarget, log);
+        result = service.restore(server ? backup : QFileInfo(backup).absoluteFilePath(),
+                                 absoluteTarget, log);
     }
     if (!result.ok)
         return kFailed;
@@ -162,11 +182,17 @@ int runRestore(const QMap<QString, QString>& options) {
 
 int runValidate(const QMap<QString, QString>& options) {
     const QString db = options.value(QStringLiteral("--db"));
-    if (!QFileInfo(db).isFile())
+    const bool server = onServer(db);
+    if (!server && !QFileInfo(db).isFile())
         return usageError(QStringLiteral("database not found: %1").arg(db));
     DatabaseService service = serviceFor(db);
     StderrLog log;
-    return service.validate(QFileInfo(db).absoluteFilePath(), log).ok ? kOk : kFailed;
+    return service.validate(server ? parseServerDatabase(db)->database
+                                   : QFileInfo(db).absoluteFilePath(),
+                            log)
+                   .ok
+               ? kOk
+               : kFailed;
 }
 
 } // namespace
@@ -198,7 +224,12 @@ std::optional<int> dispatch(const QStringList& args) {
 std::optional<int> runServiceCommand(const QStringList& args) {
     if (args.isEmpty())
         return std::nullopt;
-    const std::optional<int> code = dispatch(args);
+    std::optional<int> code;
+    try {
+        code = dispatch(args);
+    } catch (const server_login::Refused& e) {
+        code = usageError(QString::fromUtf8(e.what()));
+    }
     if (!code)
         return code;
     // Every connection is closed by now. The engine's lock thread wakes up whenever another

@@ -1,5 +1,8 @@
-// sroko-createdb PATH [--demo]: creates a new Sroko database file from the built-in schema.
+// sroko-createdb PATH [--demo]: creates a new Sroko database file from the built-in schema,
+// locally or, for "host/port:path", through a Firebird server.
+#include "core/server_settings.h"
 #include "fb/error.h"
+#include "server_login.h"
 #include "store/database_creator.h"
 
 #include <QCoreApplication>
@@ -21,11 +24,17 @@ int main(int argc, char** argv) {
         args.first().startsWith(QLatin1Char('-'))) {
         printErr(QStringLiteral("Usage: sroko-createdb PATH [--demo]\n"
                                 "Creates a new database file at PATH (it must not exist yet);\n"
-                                "--demo also loads demo organisations, reports and holidays."));
+                                "--demo also loads demo organisations, reports and holidays.\n"
+                                "PATH host/port:/srv/sroko.fdb creates it through a Firebird\n"
+                                "server as ISC_USER (default SYSDBA) with ISC_PASSWORD (asked\n"
+                                "when unset)."));
         return args.contains(QStringLiteral("--help")) ? 0 : 2;
     }
     try {
-        database_creator::createDatabase(args.first(), demo);
+        const std::optional<ServerSettings> server = parseServerDatabase(args.first());
+        database_creator::createDatabase(args.first(), demo, {},
+                                         server ? server_login::params(server->host, false)
+                                                : QStringList());
     } catch (const fb::Error& e) {
         printErr(QStringLiteral("sroko-createdb: the database engine refused: %1")
                      .arg(e.message().trimmed()));

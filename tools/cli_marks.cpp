@@ -1,0 +1,102 @@
+#include "cli_marks.h"
+
+#include "cli_common.h"
+#include "core/server_settings.h"
+#include "fb/attachment.h"
+#include "store/submission_marks.h"
+#include "store/users.h"
+
+const char kMarkUsage[] =
+    "  sroko-cli mark --db PATH --id ID [--date YYYY-MM-DD] [--comment TEXT]\n"
+    "      Marks the schedule entry as submitted (default: today) and prints:\n"
+    "      marked ID by LOGIN ( NAME ). On a server the mark names the connected user.\n"
+    "  sroko-cli unmark --db PATH --id ID\n"
+    "      Takes the mark back.\n"
+    "  sroko-cli entry --db PATH --id ID\n"
+    "      The entry as key=value lines: id, report, organisation, deadline, submitted,\n"
+    "      submitted_by, comment, recorded.\n";
+
+namespace {
+
+using namespace cli;
+
+int entryId(const Options& options) {
+    return options.requiredInteger(QStringLiteral("--id"));
+}
+
+Failure noEntry(int id) {
+    return Failure{kExitRunFailed, QStringLiteral("no schedule entry with ID %1").arg(id)};
+}
+
+// The USERS row the mark names: the connected login's on a server, user 1 on a local file.
+int markingUser(fb::Attachment& attachment, const Options& options) {
+    if (parseServerDatabase(options.requiredText(QStringLiteral("--db"))))
+        return store::users::ensureConnectedUser(attachment);
+    return store::users::kLocalUserId;
+}
+
+int runMark(const Options& options) {
+    const int id = entryId(options);
+    QDate day = QDate::currentDate();
+    if (const std::optional<QString> text = options.text(QStringLiteral("--date"))) {
+        day = QDate::fromString(*text, QStringLiteral("yyyy-MM-dd"));
+        if (!day.isValid())
+            throw Failure{kExitUsage,
+                          QStringLiteral("--date needs a date YYYY-MM-DD, not \"%1\"").arg(*text)};
+    }
+    std::unique_ptr<fb::Attachment> attachment = openDatabase(options);
+    const int user = markingUser(*attachment, options);
+    if (!store::marks::mark(*attachment, id, day,
+                            options.text(QStringLiteral("--comment")).value_or(QString()), user))
+        throw noEntry(id);
+    printLine(
+        QStringLiteral("marked %1 by %2").arg(id).arg(store::users::shownName(*attachment, user)));
+    return kExitOk;
+}
+
+int runUnmark(const Options& options) {
+    const int id = entryId(options);
+    std::unique_ptr<fb::Attachment> attachment = openDatabase(options);
+    if (!store::marks::unmark(*attachment, id))
+        throw noEntry(id);
+    printLine(QStringLiteral("unmarked %1").arg(id));
+    return kExitOk;
+}
+
+int runEntry(const Options& options) {
+    const int id = entryId(options);
+    std::unique_ptr<fb::Attachment> attachment = openDatabase(options);
+    const std::optional<store::marks::Entry> entry = store::marks::read(*attachment, id);
+    if (!entry)
+        throw noEntry(id);
+    printLine(QStringLiteral("id=%1").arg(entry->id));
+    printLine(QStringLiteral("report=") + entry->report);
+    printLine(QStringLiteral("organisation=") + entry->organisation);
+    printLine(QStringLiteral("deadline=") + isoDate(entry->deadline));
+    printLine(QStringLiteral("submitted=") +
+              (entry->submitted.isValid() ? isoDate(entry->submitted) : QString()));
+    printLine(QStringLiteral("submitted_by=") + entry->submittedBy);
+    printLine(QStringLiteral("comment=") +
+              QString(entry->comment).replace('\n', QLatin1String("\\n")));
+    printLine(QStringLiteral("recorded=") +
+              entry->recorded.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+    return kExitOk;
+}
+
+} // namespace
+
+std::optional<int> runMarkCommand(const QStringList& args) {
+    if (args.isEmpty())
+        return std::nullopt;
+    const QString command = args.first();
+    const QString db = QStringLiteral("--db");
+    const QString id = QStringLiteral("--id");
+    if (command == QLatin1String("mark"))
+        return runMark(
+            Options(args.mid(1), {db, id, QStringLiteral("--date"), QStringLiteral("--comment")}));
+    if (command == QLatin1String("unmark"))
+        return runUnmark(Options(args.mid(1), {db, id}));
+    if (command == QLatin1String("entry"))
+        return runEntry(Options(args.mid(1), {db, id}));
+    return std::nullopt;
+}

@@ -1,0 +1,69 @@
+#include "server_login.h"
+
+#include <QByteArray>
+
+#include <cstdio>
+#include <fcntl.h>
+#include <termios.h>
+#include <unistd.h>
+
+namespace server_login {
+namespace {
+
+// Reads one line from the controlling terminal with echo off.
+bool askOnTerminal(const QString& prompt, QString* answer) {
+    const int tty = ::open("/dev/tty", O_RDWR | O_CLOEXEC);
+    if (tty < 0)
+        return false;
+    const QByteArray text = prompt.toUtf8();
+    if (::write(tty, text.constData(), static_cast<size_t>(text.size())) < 0) {
+        ::close(tty);
+        return false;
+    }
+    termios saved{};
+    const bool isTerminal = ::tcgetattr(tty, &saved) == 0;
+    if (isTerminal) {
+        termios quiet = saved;
+        quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
+        ::tcsetattr(tty, TCSAFLUSH, &quiet);
+    }
+    QByteArray line;
+    char c = 0;
+    while (::read(tty, &c, 1) == 1 && c != '\n')
+        line.append(c);
+    if (isTerminal)
+        ::tcsetattr(tty, TCSAFLUSH, &saved);
+    if (::write(tty, "\n", 1) < 0) {
+        // The answer is read; a lost line break changes nothing.
+    }
+    ::close(tty);
+    *answer = QString::fromUtf8(line);
+    return true;
+}
+
+} // namespace
+
+QString user() {
+    const QString fromEnvironment = qEnvironmentVariable("ISC_USER").trimmed();
+    return fromEnvironment.isEmpty() ? QStringLiteral("SYSDBA") : fromEnvironment;
+}
+
+QString password(const QString& user, const QString& where) {
+    if (qEnvironmentVariableIsSet("ISC_PASSWORD"))
+        return qEnvironmentVariable("ISC_PASSWORD");
+    QString answer;
+    if (!askOnTerminal(QStringLiteral("Password for %1 on %2: ").arg(user, where), &answer))
+        throw Refused("no password: set ISC_PASSWORD or run on a terminal");
+    return answer;
+}
+
+QStringList params(const QString& where, bool withCharset) {
+    const QString name = user();
+    QStringList result{QStringLiteral("user_name=") + name,
+                       QStringLiteral("password=") + password(name, where)};
+    if (withCharset)
+        result << QStringLiteral("lc_ctype=WIN1251");
+    return result;
+}
+
+} // namespace server_login
