@@ -1,7 +1,8 @@
 // sroko-bench-generation: schedule generation over every assignment of a fresh database, against
 // the same procedure calls made as cheaply as the engine allows (one prepared statement, one
 // transaction) and against one calendar read per assignment with one commit per entry. Prints
-// one key=value a line.
+// one key=value a line. With --server the three runs go to a Firebird server on the loopback
+// address (one the benchmark starts for itself), so that the cost of the network path shows.
 
 #include "core/clock.h"
 #include "fb/attachment.h"
@@ -12,10 +13,13 @@
 #include "schedule/periods.h"
 #include "schedule/schedule_engine.h"
 #include "store/database_creator.h"
+#include "support/firebird_server.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QStringList>
 #include <QTemporaryDir>
 
@@ -36,7 +40,21 @@ struct Sizes {
     // every 8th assignment and scaled to all entries. The sample's database stays smaller and
     // its commits cheaper, so the scaled figure errs on the fast side. 1 times everything.
     int naiveEvery = 8;
+    bool server = false;
 };
+
+// Where the runs connect: the local file through the embedded engine, or a server.
+struct Target {
+    FirebirdServer* server = nullptr;
+    QString name(const QString& file) const {
+        return server ? server->databaseName(QFileInfo(file).fileName()) : file;
+    }
+    QStringList login() const {
+        return server ? FirebirdServer::adminLogin() << QStringLiteral("lc_ctype=WIN1251")
+                      : database_creator::connectionParams();
+    }
+};
+Target g_target;
 
 // A production calendar as accountants enter it: the New Year holidays, the public holidays
 // with their moved days off, and one working Saturday.
@@ -52,7 +70,7 @@ constexpr Mark kCalendar[] = {
 
 std::unique_ptr<fb::Attachment> connect(const QString& path) {
     auto attachment = std::make_unique<fb::Attachment>();
-    attachment->attach(path, database_creator::connectionParams());
+    attachment->attach(g_target.name(path), g_target.login());
     return attachment;
 }
 
@@ -234,6 +252,10 @@ Sizes parseArgs(const QStringList& args) {
     Sizes sizes;
     for (int i = 0; i < args.size(); ++i) {
         const QString& name = args.at(i);
+        if (name == QLatin1String("--server")) {
+            sizes.server = true;
+            continue;
+        }
         int* target = name == QLatin1String("--orgs")          ? &sizes.organisations
                       : name == QLatin1String("--reports")     ? &sizes.reports
                       : name == QLatin1String("--batch")       ? &sizes.batchSize
@@ -244,7 +266,7 @@ Sizes parseArgs(const QStringList& args) {
         if (!target || !ok || value < 1)
             throw std::invalid_argument(
                 "usage: sroko-bench-generation [--orgs N] [--reports M] [--batch N] "
-                "[--naive-every K]");
+                "[--naive-every K] [--server]");
         *target = value;
         ++i;
     }
@@ -257,15 +279,22 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     try {
         const Sizes sizes = parseArgs(app.arguments().mid(1));
-        QTemporaryDir folder;
-        if (!folder.isValid())
+        QTemporaryDir local;
+        if (!local.isValid())
             throw std::runtime_error("cannot make a temporary folder");
+        // The files are made here and then served: the server's folders are this machine's.
+        FirebirdServer server;
+        if (sizes.server && !server.start())
+            throw std::runtime_error("cannot start the server: " + server.error().toStdString());
+        const QDir folder(sizes.server ? server.dataFolder() : local.path());
 
         // One database built once and copied, so that all three runs start from the same file
         // with no entries in it.
         const QString origin = folder.filePath(QStringLiteral("origin.fdb"));
         database_creator::createDatabase(origin, false);
         fillBooks(origin, sizes);
+        if (sizes.server)
+            g_target.server = &server;
         const QString engineDb = folder.filePath(QStringLiteral("engine.fdb"));
         const QString limitDb = folder.filePath(QStringLiteral("limit.fdb"));
         const QString naiveDb = folder.filePath(QStringLiteral("naive.fdb"));
@@ -289,6 +318,7 @@ int main(int argc, char** argv) {
         const double naiveSeconds =
             naive.entries > 0 ? naive.seconds * engine.entries / naive.entries : 0.0;
 
+        std::printf("connection=%s\n", sizes.server ? "server" : "embedded");
         std::printf("organisations=%d\nreports=%d\nassignments=%d\n", sizes.organisations,
                     sizes.reports, sizes.organisations * sizes.reports);
         std::printf("entries=%d\n", engine.entries);
