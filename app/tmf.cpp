@@ -203,8 +203,10 @@ void TMF::buildFrame() {
         SB_Main[i]->setFrameShape(QFrame::StyledPanel);
         statusBar()->addWidget(SB_Main[i]);
     }
+    // The note takes the room the panels leave; a narrow window cuts it, its hint holds it whole.
     SB_Changes = new QLabel(this);
     SB_Changes->setObjectName(QStringLiteral("SB_Changes"));
+    SB_Changes->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     statusBar()->addWidget(SB_Changes, 1);
     statusBar()->setObjectName(QStringLiteral("SB_Main"));
 }

@@ -19,6 +19,7 @@ class QAction;
 class QLabel;
 class QMenu;
 class QSplitter;
+class QTimer;
 class QTabWidget;
 class ScheduleEngine;
 class ScheduleTab;
@@ -157,6 +158,7 @@ private:
     AppContext m_context;
     TMFServices m_services;
     bool m_refreshPending = false;
+    QTimer* m_noteTimer = nullptr;
     std::unique_ptr<TDM> m_dm;
     std::unique_ptr<TIntroForm> m_splash;
     std::unique_ptr<BusyIndicator> m_busy;

@@ -63,6 +63,13 @@ void TMF::startSharedDatabase() {
     MM_UserName->setObjectName(QStringLiteral("MM_UserName"));
     menuMain->insertAction(MM_Exit, MM_UserName);
     connect(MM_UserName, &QAction::triggered, this, &TMF::MM_UserNameClick);
+    m_noteTimer = new QTimer(this);
+    m_noteTimer->setSingleShot(true);
+    m_noteTimer->setInterval(kNoteSeconds * 1000);
+    connect(m_noteTimer, &QTimer::timeout, this, [this] {
+        SB_Changes->clear();
+        SB_Changes->setToolTip(QString());
+    });
     connect(m_dm.get(), &TDM::changedElsewhere, this, &TMF::onDataChangedElsewhere);
     showSeatUser();
 }
@@ -107,9 +114,12 @@ void TMF::MM_UserNameClick() {
 }
 
 void TMF::onDataChangedElsewhere() {
-    SB_Changes->setText(
-        QStringLiteral("Данные изменены на другом рабочем месте — обновите список"));
-    QTimer::singleShot(kNoteSeconds * 1000, SB_Changes, [label = SB_Changes] { label->clear(); });
+    const QString note =
+        QStringLiteral("Данные изменены на другом рабочем месте — обновите список");
+    SB_Changes->setText(note);
+    SB_Changes->setToolTip(note);
+    // A later change keeps the note up for the full time again.
+    m_noteTimer->start();
     refreshListsWhenIdle();
 }
 
