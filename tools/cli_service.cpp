@@ -1,5 +1,7 @@
 #include "cli_service.h"
 
+#include "cli_common.h"
+
 #include "core/server_settings.h"
 #include "server_login.h"
 
@@ -8,7 +10,6 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QMap>
 
 #include <cstdio>
 #include <unistd.h>
@@ -28,18 +29,11 @@ const char kServiceUsage[] =
 
 namespace {
 
-constexpr int kOk = 0;
-constexpr int kFailed = 1;
-constexpr int kUsageError = 2;
-
-void print(std::FILE* stream, const QString& text) {
-    const QByteArray bytes = text.toUtf8();
-    std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stream);
-}
+using namespace cli;
 
 int usageError(const QString& message) {
     print(stderr, QStringLiteral("sroko-cli: %1\nTry 'sroko-cli --help'.\n").arg(message));
-    return kUsageError;
+    return kExitUsage;
 }
 
 // The service log goes to standard error as it is written: the user sees a long run progress.
@@ -64,31 +58,6 @@ private:
     QStringList m_pending;
 };
 
-// --name value pairs; nothing when an argument is wrong (the message is printed).
-std::optional<QMap<QString, QString>> parse(const QStringList& args, const QStringList& allowed) {
-    QMap<QString, QString> values;
-    for (int i = 0; i < args.size(); ++i) {
-        QString name = args.at(i);
-        QString value;
-        const qsizetype eq = name.indexOf(QLatin1Char('='));
-        if (eq > 0) {
-            value = name.mid(eq + 1);
-            name = name.left(eq);
-        } else if (i + 1 < args.size()) {
-            value = args.at(++i);
-        } else {
-            usageError(QStringLiteral("option %1 needs a value").arg(name));
-            return std::nullopt;
-        }
-        if (!allowed.contains(name)) {
-            usageError(QStringLiteral("unknown option %1").arg(name));
-            return std::nullopt;
-        }
-        values.insert(name, value);
-    }
-    return values;
-}
-
 // A local file, or "host/port:path" on a server (then the server's own paths are used as
 // given, and the login is the user's).
 bool onServer(const QString& database) {
@@ -106,18 +75,18 @@ DatabaseService serviceFor(const QString& database) {
     return DatabaseService(settings);
 }
 
-int runBackup(const QMap<QString, QString>& options) {
-    const QString db = options.value(QStringLiteral("--db"));
+int runBackup(const Options& options) {
+    const QString db = options.text(QStringLiteral("--db")).value_or(QString());
     if (!onServer(db) && !QFileInfo(db).isFile())
         return usageError(QStringLiteral("database not found: %1").arg(db));
     int keep = -1;
-    if (options.contains(QStringLiteral("--keep"))) {
+    if (options.text(QStringLiteral("--keep"))) {
         bool ok = false;
-        keep = options.value(QStringLiteral("--keep")).toInt(&ok);
+        keep = options.text(QStringLiteral("--keep"))->toInt(&ok);
         if (!ok || keep < 1)
             return usageError(QStringLiteral("--keep needs a whole number of at least 1"));
     }
-    QString folder = options.value(QStringLiteral("--to"));
+    QString folder = options.text(QStringLiteral("--to")).value_or(QString());
     if (onServer(db) && (keep > 0 || !folder.isEmpty()))
         return usageError(QStringLiteral("--to and --keep work on local files only"));
     if (!folder.isEmpty()) {
@@ -132,7 +101,7 @@ int runBackup(const QMap<QString, QString>& options) {
         result = service.backup(log, folder);
     }
     if (!result.ok)
-        return kFailed;
+        return kExitRunFailed;
     print(stdout, result.file + QLatin1Char('\n'));
     if (keep > 0) {
         const QDir dir(QFileInfo(result.file).absolutePath());
@@ -149,12 +118,12 @@ int runBackup(const QMap<QString, QString>& options) {
                 print(stderr, QStringLiteral("sroko-cli: cannot delete %1\n").arg(path));
         }
     }
-    return kOk;
+    return kExitOk;
 }
 
-int runRestore(const QMap<QString, QString>& options) {
-    const QString target = options.value(QStringLiteral("--db"));
-    const QString backup = options.value(QStringLiteral("--from"));
+int runRestore(const Options& options) {
+    const QString target = options.text(QStringLiteral("--db")).value_or(QString());
+    const QString backup = options.text(QStringLiteral("--from")).value_or(QString());
     if (target.isEmpty() || backup.isEmpty())
         return usageError(QStringLiteral("restore needs --db and --from"));
     const bool server = onServer(target);
@@ -175,13 +144,13 @@ int runRestore(const QMap<QString, QString>& options) {
                                  absoluteTarget, log);
     }
     if (!result.ok)
-        return kFailed;
+        return kExitRunFailed;
     print(stdout, absoluteTarget + QLatin1Char('\n'));
-    return kOk;
+    return kExitOk;
 }
 
-int runValidate(const QMap<QString, QString>& options) {
-    const QString db = options.value(QStringLiteral("--db"));
+int runValidate(const Options& options) {
+    const QString db = options.text(QStringLiteral("--db")).value_or(QString());
     const bool server = onServer(db);
     if (!server && !QFileInfo(db).isFile())
         return usageError(QStringLiteral("database not found: %1").arg(db));
@@ -191,8 +160,8 @@ int runValidate(const QMap<QString, QString>& options) {
                                    : QFileInfo(db).absoluteFilePath(),
                             log)
                    .ok
-               ? kOk
-               : kFailed;
+               ? kExitOk
+               : kExitRunFailed;
 }
 
 } // namespace
@@ -203,19 +172,12 @@ std::optional<int> dispatch(const QStringList& args) {
     const QString command = args.first();
     const QStringList rest = args.mid(1);
     const QString db = QStringLiteral("--db");
-    std::optional<QMap<QString, QString>> options;
-    if (command == QLatin1String("backup")) {
-        options = parse(rest, {db, QStringLiteral("--to"), QStringLiteral("--keep")});
-        return options ? runBackup(*options) : kUsageError;
-    }
-    if (command == QLatin1String("restore")) {
-        options = parse(rest, {db, QStringLiteral("--from")});
-        return options ? runRestore(*options) : kUsageError;
-    }
-    if (command == QLatin1String("validate")) {
-        options = parse(rest, {db});
-        return options ? runValidate(*options) : kUsageError;
-    }
+    if (command == QLatin1String("backup"))
+        return runBackup(Options(rest, {db, QStringLiteral("--to"), QStringLiteral("--keep")}));
+    if (command == QLatin1String("restore"))
+        return runRestore(Options(rest, {db, QStringLiteral("--from")}));
+    if (command == QLatin1String("validate"))
+        return runValidate(Options(rest, {db}));
     return std::nullopt;
 }
 
@@ -229,6 +191,13 @@ std::optional<int> runServiceCommand(const QStringList& args) {
         code = dispatch(args);
     } catch (const server_login::Refused& e) {
         code = usageError(QString::fromUtf8(e.what()));
+    } catch (const Failure& failure) {
+        if (failure.code == kExitUsage) {
+            code = usageError(failure.message);
+        } else {
+            print(stderr, QStringLiteral("sroko-cli: %1\n").arg(failure.message));
+            code = failure.code;
+        }
     }
     if (!code)
         return code;
