@@ -297,9 +297,9 @@ int runPrint(const Options& options, bool allDates, bool stats) {
 
 int run(const QStringList& args) {
     if (args.contains(QStringLiteral("--help")) || args.contains(QStringLiteral("-h"))) {
-        print(stdout, QString::fromLatin1(kUsage) + QString::fromLatin1(kMarkUsage) +
-                          QString::fromLatin1(kCalendarUsage) + QString::fromLatin1(kServiceUsage) +
-                          QString::fromLatin1(kServerUsage));
+        print(stdout, QString::fromUtf8(kUsage) + QString::fromUtf8(kMarkUsage) +
+                          QString::fromUtf8(kCalendarUsage) + QString::fromUtf8(kServiceUsage) +
+                          QString::fromUtf8(kServerUsage));
         return kExitOk;
     }
     if (args.isEmpty())
