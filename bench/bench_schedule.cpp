@@ -21,6 +21,7 @@
 #include "widgets/dialogs.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QDialog>
 #include <QDir>
 #include <QElapsedTimer>
@@ -230,6 +231,21 @@ int main(int argc, char** argv) {
         std::printf("stats_ms=%.1f\n", s.timed([&] { s.tab->Btn_GetStatisicClick(); }));
         std::printf("stats_total=%s\n",
                     s.tab->Panel_Statistc->Label_BuhCount->text().toUtf8().constData());
+        // What keeping the shown rows' keys costs, read by the count above.
+        const store::ListKeys& keys = s.tab->shownKeys();
+        std::printf("keys_runs=%zu\nkeys_mb=%.3f\n", keys.runs().size(),
+                    keys.bytes() / (1024.0 * 1024.0));
+        // A list scattered over the schedule: the open entries only.
+        for (QCheckBox* box :
+             {s.tab->CB_Buh_Sdan, s.tab->CB_Buh_Alarm_Sdan, s.tab->CB_Buh_Alarm_Podozrenue})
+            box->setChecked(false);
+        s.tab->PM_BuhAcc_CreateClick();
+        std::printf("stats_scattered_ms=%.1f\n", s.timed([&] { s.tab->Btn_GetStatisicClick(); }));
+        std::printf("stats_scattered_total=%s\n",
+                    s.tab->Panel_Statistc->Label_BuhCount->text().toUtf8().constData());
+        std::printf("keys_scattered_runs=%zu\nkeys_scattered_mb=%.3f\n",
+                    s.tab->shownKeys().runs().size(),
+                    s.tab->shownKeys().bytes() / (1024.0 * 1024.0));
     }
     {
         // Destructive runs work on copies of the smaller database.

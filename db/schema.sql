@@ -119,10 +119,13 @@ BEGIN
     NEW.DT_ADD_RECORD = LOCALTIMESTAMP;
 END^
 
--- Rule 7: the record date is the database's, stamped whenever the submission mark changes.
+-- Rule 7: the record date is the database's, stamped whenever the submission mark is saved (a
+-- write that empties DT_ADD_RECORD asks for the stamp, so that saving the same mark again
+-- renews it) or changes; other updates (a moved deadline) keep it.
 CREATE TRIGGER BUH_HISTORY_BU FOR BUH_HISTORY ACTIVE BEFORE UPDATE POSITION 0 AS
 BEGIN
-    IF (NEW.DT_ACTUAL IS DISTINCT FROM OLD.DT_ACTUAL
+    IF (NEW.DT_ADD_RECORD IS NULL
+        OR NEW.DT_ACTUAL IS DISTINCT FROM OLD.DT_ACTUAL
         OR NEW.COMMENTS IS DISTINCT FROM OLD.COMMENTS
         OR NEW.USERS_ID IS DISTINCT FROM OLD.USERS_ID) THEN
         NEW.DT_ADD_RECORD = LOCALTIMESTAMP;

@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "fb/attachment.h"
+#include "fb/conflict_retry.h"
 #include "fb/error.h"
 #include "fb/statement.h"
 
@@ -55,6 +56,7 @@ bool sameValue(const QVariant& a, const QVariant& b, bool caseInsensitive) {
 Dataset::Dataset(Attachment& attachment, QObject* parent)
     : QObject(parent), m_attachment(attachment),
       m_readTransaction(attachment, Transaction::Mode::ReadOnly),
+      m_snapshotTransaction(attachment, Transaction::Mode::ReadOnlySnapshot),
       m_writeTransaction(attachment, Transaction::Mode::ReadWrite) {}
 
 Dataset::~Dataset() = default;
@@ -70,7 +72,7 @@ int Dataset::fieldIndex(const QString& name) const {
 void Dataset::open() {
     if (isOpen())
         close();
-    auto cursor = std::make_unique<Statement>(m_readTransaction, m_selectSql);
+    auto cursor = std::make_unique<Statement>(cursorTransaction(), m_selectSql);
     bindParams(*cursor, false, Row(), Row());
     cursor->open();
     beginReset();
@@ -93,6 +95,7 @@ void Dataset::open() {
         fetchAll();
     m_current = rowCount() > 0 ? 0 : -1;
     endReset();
+    emit reread();
     emit stateChanged();
     notifyScroll();
 }
@@ -103,11 +106,11 @@ void Dataset::close() {
     beginReset();
     m_cursor.reset();
     try {
-        m_readTransaction.commit();
+        cursorTransaction().commit();
     } catch (const Error&) {
         // On a connection that is gone the read cannot end properly; the list closes anyway.
         try {
-            m_readTransaction.rollback();
+            cursorTransaction().rollback();
         } catch (const Error&) {
             // Nothing is left to undo there.
         }
@@ -130,8 +133,8 @@ void Dataset::refresh() {
     const int fetched = static_cast<int>(m_rows.size());
     const int keepRow = m_current;
     m_cursor.reset();
-    m_readTransaction.commit();
-    auto cursor = std::make_unique<Statement>(m_readTransaction, m_selectSql);
+    cursorTransaction().commit();
+    auto cursor = std::make_unique<Statement>(cursorTransaction(), m_selectSql);
     bindParams(*cursor, false, Row(), Row());
     cursor->open();
     beginReset();
@@ -142,6 +145,7 @@ void Dataset::refresh() {
     m_current = keepRow;
     rebuildVisible(key);
     endReset();
+    emit reread();
     emit stateChanged();
     notifyScroll();
 }
@@ -431,19 +435,21 @@ void Dataset::post() {
         return;
     const bool inserting = m_state == State::Insert;
     Row values = m_editRow;
-    try {
-        const int keyIndex = fieldIndex(m_keyField);
-        if (inserting && !m_generator.isEmpty() && keyIndex >= 0 &&
-            (values[keyIndex].isNull() || !values[keyIndex].isValid()))
-            values[keyIndex] = m_attachment.nextGeneratorValue(m_writeTransaction, m_generator);
-        Statement write(m_writeTransaction, inserting ? m_insertSql : m_updateSql);
-        bindParams(write, true, values, m_originalRow);
-        write.execute();
-        m_writeTransaction.commit();
-    } catch (const Error&) {
-        m_writeTransaction.rollback();
-        throw;
-    }
+    retryOnWriteConflict([&] {
+        try {
+            const int keyIndex = fieldIndex(m_keyField);
+            if (inserting && !m_generator.isEmpty() && keyIndex >= 0 &&
+                (values[keyIndex].isNull() || !values[keyIndex].isValid()))
+                values[keyIndex] = m_attachment.nextGeneratorValue(m_writeTransaction, m_generator);
+            Statement write(m_writeTransaction, inserting ? m_insertSql : m_updateSql);
+            bindParams(write, true, values, m_originalRow);
+            write.execute();
+            m_writeTransaction.commit();
+        } catch (const Error&) {
+            m_writeTransaction.rollback();
+            throw;
+        }
+    });
     m_editRow = values;
     // The row is stored from here on: a failing re-read must not look like a refused write.
     Row fresh;
@@ -490,15 +496,17 @@ void Dataset::deleteCurrent() {
     if (m_current < 0)
         m_attachment.raise(Error(QStringLiteral("Нет текущей строки для удаления.")));
     const int source = m_visible.at(m_current);
-    try {
-        Statement remove(m_writeTransaction, m_deleteSql);
-        bindParams(remove, true, m_rows[source], m_rows[source]);
-        remove.execute();
-        m_writeTransaction.commit();
-    } catch (const Error&) {
-        m_writeTransaction.rollback();
-        throw;
-    }
+    retryOnWriteConflict([&] {
+        try {
+            Statement remove(m_writeTransaction, m_deleteSql);
+            bindParams(remove, true, m_rows[source], m_rows[source]);
+            remove.execute();
+            m_writeTransaction.commit();
+        } catch (const Error&) {
+            m_writeTransaction.rollback();
+            throw;
+        }
+    });
     const int row = m_current;
     if (!m_controlsDisabled)
         emit rowAboutToBeRemoved(row);

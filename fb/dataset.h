@@ -50,6 +50,15 @@ public:
     void setParam(const QString& name, const QVariant& value);
     QVariant param(const QString& name) const { return m_params.value(name.toUpper()); }
 
+    // Reads the list in one snapshot, so that the rows fetched later, as the user scrolls, are
+    // those of the moment it was opened; a row re-read after a change still shows what the
+    // database holds now. Set before open().
+    void setSnapshotReads(bool on) { m_snapshotReads = on; }
+    // The transaction the list's rows are read in: statements in it see what the list sees.
+    Transaction& cursorTransaction() {
+        return m_snapshotReads ? m_snapshotTransaction : m_readTransaction;
+    }
+
     void open();
     void close();
     // Reads the whole list again, keeping the current row (by key) where it can.
@@ -119,6 +128,8 @@ signals:
     void rowChanged(int row);
     void currentRowChanged(int row);
     void stateChanged();
+    // The rows were read anew from the database (open, refresh).
+    void reread();
     void afterScroll();
     void afterPost();
 
@@ -143,7 +154,9 @@ private:
 
     Attachment& m_attachment;
     Transaction m_readTransaction;
+    Transaction m_snapshotTransaction;
     Transaction m_writeTransaction;
+    bool m_snapshotReads = false;
     std::unique_ptr<Statement> m_cursor;
     QString m_selectSql, m_refreshSql, m_insertSql, m_updateSql, m_deleteSql;
     QString m_keyField = QStringLiteral("ID");

@@ -73,6 +73,10 @@ Error Error::fromStatus(const Firebird::IStatus* status) {
     return error;
 }
 
+bool Error::isWriteConflict() const {
+    return hasCode(isc_update_conflict) || hasCode(isc_deadlock) || hasCode(isc_lock_conflict);
+}
+
 bool Error::hasCode(long gdsCode) const {
     return m_codes.contains(gdsCode);
 }

@@ -27,6 +27,9 @@ public:
     bool isConnectionLost() const { return m_connectionLost; }
     // The engine refused a row because of a unique index or primary key.
     bool isUniqueViolation() const;
+    // Another transaction changed or locked the same row first; the write may go through when
+    // tried again.
+    bool isWriteConflict() const;
     // Whether the engine's status held this code anywhere (the first one is gdsCode()).
     bool hasCode(long gdsCode) const;
     // The operating system's error number the status carried (a refused port), or 0.

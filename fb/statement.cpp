@@ -83,6 +83,11 @@ bool Statement::hasParam(const QString& name) const {
     return m_parsed.paramNames.contains(name.toUpper());
 }
 
+void Statement::setParams(const QHash<QString, QVariant>& values) {
+    for (int i = 0; i < m_parsed.paramNames.size(); ++i)
+        m_params[i] = values.value(m_parsed.paramNames.at(i));
+}
+
 void Statement::setParam(const QString& name, const QVariant& value) {
     const QString key = name.toUpper();
     bool found = false;
@@ -350,6 +355,7 @@ void Statement::execute() {
     prepare();
     ensureStarted();
     close();
+    m_affected = 0;
     Status status;
     try {
         buildInputMessage();
@@ -357,6 +363,7 @@ void Statement::execute() {
         m_statement->execute(&status, m_transaction.handle(), m_inMeta, m_inBuffer.data(),
                              hasOutput ? m_outMeta : nullptr,
                              hasOutput ? m_outBuffer.data() : nullptr);
+        m_affected = m_statement->getAffectedRecords(&status);
     } catch (const FbException& e) {
         m_attachment.raise(e);
     }

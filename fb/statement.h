@@ -3,6 +3,7 @@
 #include "fb/named_params.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -38,10 +39,14 @@ public:
     bool hasParam(const QString& name) const;
     void setParam(const QString& name, const QVariant& value); // every occurrence
     void setParam(int index, const QVariant& value);
+    // Each parameter of the statement from the values by name (a missing name gives NULL).
+    void setParams(const QHash<QString, QVariant>& values);
     void clearParams();
 
     // Runs a statement that returns at most one row (DML, EXECUTE PROCEDURE, RETURNING).
     void execute();
+    // The rows the last execute() inserted, updated or deleted.
+    quint64 affectedRows() const { return m_affected; }
     // Opens a cursor; fetch() moves to the next row and returns false at the end.
     void open();
     bool fetch();
@@ -95,6 +100,7 @@ private:
     QVector<Column> m_columns;
     QByteArray m_outBuffer;
     QVector<QVariant> m_row;
+    quint64 m_affected = 0;
 };
 
 } // namespace fb

@@ -47,6 +47,10 @@ void Transaction::start() {
             tpb->insertTag(&status, isc_tpb_read_committed);
             tpb->insertTag(&status, isc_tpb_rec_version);
             break;
+        case Mode::ReadOnlySnapshot:
+            tpb->insertTag(&status, isc_tpb_read);
+            tpb->insertTag(&status, isc_tpb_concurrency);
+            break;
         case Mode::Snapshot:
             tpb->insertTag(&status, isc_tpb_write);
             tpb->insertTag(&status, isc_tpb_concurrency);

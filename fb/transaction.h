@@ -16,6 +16,9 @@ public:
         ReadWrite, // read committed, waits up to ten seconds for a locked row
         ReadOnly,  // read committed, read only: may stay open as long as a list is shown
         Snapshot,  // one consistent view of the whole database (backups, counts)
+        // One consistent view, read only: a list whose rows must stay those it was opened
+        // with, however long it is shown.
+        ReadOnlySnapshot,
     };
 
     explicit Transaction(Attachment& attachment, Mode mode = Mode::ReadWrite);

@@ -1,20 +1,25 @@
 #include "status/schedule_statistics.h"
 
 #include "status/entry_status.h"
-#include "store/history.h"
 
-ScheduleStatistics countScheduleStatistics(fb::Attachment& attachment,
-                                           const store::ScheduleStatement& list,
-                                           const QDate& today) {
-    // The list keeps the date it was opened with (TODAY); the counters take the date of the
-    // count.
-    const QString day = QStringLiteral(":COUNT_TODAY");
-    const QStringList conditions{statusPredicate(BuhEntryStatus::Warning, day),
-                                 statusPredicate(BuhEntryStatus::AlarmNeSdan, day),
-                                 statusPredicate(BuhEntryStatus::AlarmSdan, day),
-                                 statusPredicate(BuhEntryStatus::AlarmPodozrenue, day)};
-    const store::ListCounts counts = store::countListRows(attachment, list, conditions,
-                                                          {{QStringLiteral("COUNT_TODAY"), today}});
+namespace {
+
+// The date of the count, not the one the list was opened with (TODAY).
+const char kCountDay[] = ":COUNT_TODAY";
+
+QStringList counterConditions() {
+    const QString day = QString::fromLatin1(kCountDay);
+    return {statusPredicate(BuhEntryStatus::Warning, day),
+            statusPredicate(BuhEntryStatus::AlarmNeSdan, day),
+            statusPredicate(BuhEntryStatus::AlarmSdan, day),
+            statusPredicate(BuhEntryStatus::AlarmPodozrenue, day)};
+}
+
+QHash<QString, QVariant> counterParams(const QDate& today) {
+    return {{QStringLiteral("COUNT_TODAY"), today}};
+}
+
+ScheduleStatistics statisticsFrom(const store::ListCounts& counts) {
     ScheduleStatistics s;
     s.total = counts.total;
     s.warning = counts.matching.value(0);
@@ -22,4 +27,19 @@ ScheduleStatistics countScheduleStatistics(fb::Attachment& attachment,
     s.alarmSdan = counts.matching.value(2);
     s.suspicious = counts.matching.value(3);
     return s;
+}
+
+} // namespace
+
+ScheduleStatistics countScheduleStatistics(fb::Attachment& attachment,
+                                           const store::ScheduleStatement& list,
+                                           const QDate& today) {
+    return statisticsFrom(
+        store::countListRows(attachment, list, counterConditions(), counterParams(today)));
+}
+
+ScheduleStatistics countShownStatistics(fb::Attachment& attachment, const store::ListKeys& keys,
+                                        const QDate& today) {
+    return statisticsFrom(
+        store::countKeyedRows(attachment, keys, counterConditions(), counterParams(today)));
 }

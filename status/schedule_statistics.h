@@ -1,5 +1,6 @@
 #pragma once
 
+#include "store/history.h"
 #include "store/schedule_list.h"
 
 #include <QDate>
@@ -17,8 +18,14 @@ struct ScheduleStatistics {
     qint64 total = 0;       // every row of the list
 };
 
-// Counts the rows of the list in one aggregate query by the status rules as of today; throws
-// fb::Error.
+// Counts the rows the list's statement finds now, in one aggregate query by the status rules
+// as of today; throws fb::Error. For a list that is printed or counted at once (the command
+// line).
 ScheduleStatistics countScheduleStatistics(fb::Attachment& attachment,
                                            const store::ScheduleStatement& list,
                                            const QDate& today);
+
+// Counts the rows a list showed, by their keys, each by its status now (a row marked since the
+// list was shown counts as marked); rows deleted since count nowhere. Throws fb::Error.
+ScheduleStatistics countShownStatistics(fb::Attachment& attachment, const store::ListKeys& keys,
+                                        const QDate& today);

@@ -1,15 +1,18 @@
 #include "store/history.h"
 
 #include "fb/attachment.h"
+#include "fb/conflict_retry.h"
 #include "fb/error.h"
 #include "fb/statement.h"
 #include "fb/transaction.h"
 
 #include <algorithm>
-#include <vector>
 
 namespace store {
 namespace {
+
+// Runs bound to one execution of a statement over keys; the unused places get an empty run.
+constexpr int kRunsPerStatement = 32;
 
 void bindAll(fb::Attachment& attachment, fb::Statement& statement,
              const QHash<QString, QVariant>& params) {
@@ -51,24 +54,84 @@ QStringList listedRowSources(const ScheduleStatement& list) {
                 where + QStringLiteral("  AND (BUH_HISTORY.ORGANIZATION_ID = -1)\n")};
 }
 
-std::vector<int> readKeys(fb::Attachment& attachment, fb::Transaction& transaction,
-                          const ScheduleStatement& list, const std::function<void()>& progress) {
-    QStringList selects;
-    for (const QString& source : listedRowSources(list))
-        selects << QStringLiteral("SELECT BUH_HISTORY.ID\n") + source;
-    fb::Statement select(transaction, selects.join(QStringLiteral("UNION ALL\n")));
-    bindAll(attachment, select, list.params);
-    select.open();
-    std::vector<int> keys;
-    while (select.fetch()) {
-        keys.push_back(select.value(0).toInt());
-        if (progress && keys.size() % 4096 == 0)
-            progress();
+// "BUH_HISTORY.ID BETWEEN :L0 AND :H0 OR ..." for one execution's runs.
+QString runsCondition() {
+    QStringList parts;
+    for (int i = 0; i < kRunsPerStatement; ++i)
+        parts << QStringLiteral("BUH_HISTORY.ID BETWEEN :L%1 AND :H%1").arg(i);
+    return QLatin1Char('(') + parts.join(QStringLiteral(" OR ")) + QLatin1Char(')');
+}
+
+// Runs each execution of the statement over the next runs of the keys.
+template <typename Execute>
+void forEachBatch(fb::Statement& statement, const ListKeys& keys, Execute execute) {
+    const auto& runs = keys.runs();
+    for (size_t first = 0; first < runs.size(); first += kRunsPerStatement) {
+        for (int i = 0; i < kRunsPerStatement; ++i) {
+            const size_t at = first + static_cast<size_t>(i);
+            const bool used = at < runs.size();
+            statement.setParam(QStringLiteral("L%1").arg(i), used ? runs[at].first : 1);
+            statement.setParam(QStringLiteral("H%1").arg(i), used ? runs[at].second : 0);
+        }
+        execute();
     }
-    return keys;
 }
 
 } // namespace
+
+ListKeys::ListKeys(std::vector<Run> runs) : m_runs(std::move(runs)) {
+    for (const Run& run : m_runs)
+        m_count += qint64(run.second) - run.first + 1;
+}
+
+ListKeys ListKeys::fromKeys(std::vector<int> keys) {
+    std::sort(keys.begin(), keys.end());
+    keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
+    std::vector<Run> runs;
+    for (int key : keys) {
+        if (!runs.empty() && runs.back().second + 1 == key)
+            runs.back().second = key;
+        else
+            runs.emplace_back(key, key);
+    }
+    return ListKeys(std::move(runs));
+}
+
+bool ListKeys::contains(int key) const {
+    const auto it = std::upper_bound(m_runs.begin(), m_runs.end(), key,
+                                     [](int k, const Run& run) { return k < run.first; });
+    return it != m_runs.begin() && key <= std::prev(it)->second;
+}
+
+void ListKeys::remove(int key) {
+    auto it = std::upper_bound(m_runs.begin(), m_runs.end(), key,
+                               [](int k, const Run& run) { return k < run.first; });
+    if (it == m_runs.begin() || key > std::prev(it)->second)
+        return;
+    --it;
+    --m_count;
+    if (it->first == it->second) {
+        m_runs.erase(it);
+    } else if (key == it->first) {
+        ++it->first;
+    } else if (key == it->second) {
+        --it->second;
+    } else {
+        const Run tail{key + 1, it->second};
+        it->second = key - 1;
+        m_runs.insert(it + 1, tail);
+    }
+}
+
+QList<int> ListKeys::toList() const {
+    QList<int> keys;
+    keys.reserve(m_count);
+    for (const Run& run : m_runs) {
+        for (qint64 key = run.first; key <= run.second; ++key)
+            keys << static_cast<int>(key);
+    }
+    return keys;
+}
 
 bool scheduleEntryExists(fb::Attachment& attachment, const QVariant& id) {
     fb::Transaction transaction(attachment, fb::Transaction::Mode::ReadOnly);
@@ -81,14 +144,35 @@ bool scheduleEntryExists(fb::Attachment& attachment, const QVariant& id) {
     return found;
 }
 
-QList<int> listedKeys(fb::Attachment& attachment, const ScheduleStatement& list) {
-    fb::Transaction transaction(attachment, fb::Transaction::Mode::ReadOnly);
-    const std::vector<int> keys = readKeys(attachment, transaction, list, {});
-    transaction.commit();
-    return QList<int>(keys.begin(), keys.end());
+ListKeys readListKeys(fb::Transaction& transaction, const ScheduleStatement& list) {
+    // The engine folds the keys into runs (a key minus its rank is the same along a run), so a
+    // list of a million rows over the whole schedule crosses as a few rows.
+    QStringList selects;
+    for (const QString& source : listedRowSources(list))
+        selects << QStringLiteral("SELECT BUH_HISTORY.ID\n") + source;
+    const QString sql = QStringLiteral("SELECT MIN(K.ID), MAX(K.ID) FROM (\n"
+                                       "  SELECT L.ID, L.ID - ROW_NUMBER() OVER (ORDER BY L.ID) "
+                                       "RUN_BASE FROM (\n") +
+                        selects.join(QStringLiteral("UNION ALL\n")) +
+                        QStringLiteral(") L) K\nGROUP BY K.RUN_BASE\nORDER BY 1");
+    fb::Statement select(transaction, sql);
+    bindAll(transaction.attachment(), select, list.params);
+    select.open();
+    std::vector<ListKeys::Run> runs;
+    while (select.fetch())
+        runs.emplace_back(select.value(0).toInt(), select.value(1).toInt());
+    runs.shrink_to_fit();
+    return ListKeys(std::move(runs));
 }
 
-ListCounts countListRows(fb::Attachment& attachment, const ScheduleStatement& list,
+ListKeys readListKeys(fb::Attachment& attachment, const ScheduleStatement& list) {
+    fb::Transaction transaction(attachment, fb::Transaction::Mode::ReadOnlySnapshot);
+    ListKeys keys = readListKeys(transaction, list);
+    transaction.commit();
+    return keys;
+}
+
+ListCounts countListRows(fb::Transaction& transaction, const ScheduleStatement& list,
                          const QStringList& conditions,
                          const QHash<QString, QVariant>& extraParams) {
     // Each row source is counted in one pass; the sums add them up.
@@ -107,9 +191,8 @@ ListCounts countListRows(fb::Attachment& attachment, const ScheduleStatement& li
     for (auto it = extraParams.constBegin(); it != extraParams.constEnd(); ++it)
         params.insert(it.key(), it.value());
 
-    fb::Transaction transaction(attachment, fb::Transaction::Mode::ReadOnly);
     fb::Statement query(transaction, sql);
-    bindAll(attachment, query, params);
+    bindAll(transaction.attachment(), query, params);
     query.open();
     ListCounts counts;
     if (query.fetch()) {
@@ -118,40 +201,76 @@ ListCounts countListRows(fb::Attachment& attachment, const ScheduleStatement& li
             counts.matching << countValue(query.value(i + 1));
     }
     query.close();
+    return counts;
+}
+
+ListCounts countListRows(fb::Attachment& attachment, const ScheduleStatement& list,
+                         const QStringList& conditions,
+                         const QHash<QString, QVariant>& extraParams) {
+    fb::Transaction transaction(attachment, fb::Transaction::Mode::ReadOnlySnapshot);
+    const ListCounts counts = countListRows(transaction, list, conditions, extraParams);
     transaction.commit();
     return counts;
 }
 
-int deleteListRows(fb::Attachment& attachment, const ScheduleStatement& list,
-                   const std::function<void()>& progress) {
-    // Nothing is committed unless every batch went through; on an error the transaction is
-    // rolled back as it goes out of scope.
-    fb::Transaction transaction(attachment, fb::Transaction::Mode::ReadWrite);
-    // The keys first, read in the same transaction that deletes them.
-    const std::vector<int> keys = readKeys(attachment, transaction, list, progress);
-    if (progress)
-        progress();
-    // Keys that follow each other go in one range; no other row can hold a key inside a range
-    // of listed keys, so each range deletes exactly its rows. A list in deadline order over the
-    // whole schedule is a few ranges; a scattered one costs one execution per key.
-    std::vector<int> sorted = keys;
-    std::sort(sorted.begin(), sorted.end());
-    fb::Statement remove(
-        transaction, QStringLiteral("DELETE FROM BUH_HISTORY WHERE ID >= :LOW AND ID <= :HIGH"));
-    size_t done = 0;
-    while (done < sorted.size()) {
-        size_t end = done + 1;
-        while (end < sorted.size() && sorted[end] == sorted[end - 1] + 1)
-            ++end;
-        remove.setParam(0, sorted[done]);
-        remove.setParam(1, sorted[end - 1]);
-        remove.execute();
-        done = end;
-        if (progress && done % 1024 == 0)
-            progress();
+ListCounts countKeyedRows(fb::Attachment& attachment, const ListKeys& keys,
+                          const QStringList& conditions,
+                          const QHash<QString, QVariant>& extraParams) {
+    QString sql = QStringLiteral("SELECT COUNT(*)");
+    for (const QString& condition : conditions)
+        sql += QStringLiteral(",\n  SUM(IIF((%1), 1, 0))").arg(condition);
+    // Every entry has its report: joined as a whole by a hash join, not looked up per row.
+    sql +=
+        QStringLiteral("\nFROM BUH_HISTORY\n"
+                       "JOIN BUH_ACCOUNT ON BUH_ACCOUNT.ID + 0 = BUH_HISTORY.BUH_ACCOUNT_ID + 0\n"
+                       "WHERE ") +
+        runsCondition();
+    ListCounts counts;
+    counts.matching = QList<qint64>(conditions.size(), 0);
+    if (keys.isEmpty())
+        return counts;
+    // One snapshot, so that a row changed half way is counted once, as it is at the start.
+    fb::Transaction transaction(attachment, fb::Transaction::Mode::ReadOnlySnapshot);
+    fb::Statement query(transaction, sql);
+    for (auto it = extraParams.constBegin(); it != extraParams.constEnd(); ++it) {
+        if (query.hasParam(it.key()))
+            query.setParam(it.key(), it.value());
     }
+    forEachBatch(query, keys, [&] {
+        query.open();
+        if (query.fetch()) {
+            counts.total += countValue(query.value(0));
+            for (int i = 0; i < conditions.size(); ++i)
+                counts.matching[i] += countValue(query.value(i + 1));
+        }
+        query.close();
+    });
     transaction.commit();
-    return static_cast<int>(keys.size());
+    return counts;
+}
+
+KeyedDeletion deleteKeyedRows(fb::Attachment& attachment, const ListKeys& keys,
+                              const std::function<void()>& progress) {
+    if (keys.isEmpty())
+        return {};
+    return fb::retryOnWriteConflict([&] {
+        KeyedDeletion result;
+        // Nothing is committed unless every batch went through; on an error the transaction is
+        // rolled back as it goes out of scope.
+        fb::Transaction transaction(attachment, fb::Transaction::Mode::ReadWrite);
+        fb::Statement remove(transaction,
+                             QStringLiteral("DELETE FROM BUH_HISTORY WHERE ") + runsCondition());
+        int batches = 0;
+        forEachBatch(remove, keys, [&] {
+            remove.execute();
+            result.deleted += static_cast<qint64>(remove.affectedRows());
+            if (progress && ++batches % 64 == 0)
+                progress();
+        });
+        transaction.commit();
+        result.alreadyGone = keys.count() - result.deleted;
+        return result;
+    });
 }
 
 } // namespace store

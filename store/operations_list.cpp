@@ -84,8 +84,9 @@ QString operationsRefreshSql() {
 }
 
 QString operationsUpdateSql() {
+    // An empty record date asks the database to stamp the save.
     return QStringLiteral("UPDATE BUH_HISTORY SET DT_ACTUAL = :DT_ACTUAL, COMMENTS = :COMMENTS, "
-                          "USERS_ID = :USERS_ID WHERE ID = :OLD_ID");
+                          "USERS_ID = :USERS_ID, DT_ADD_RECORD = NULL WHERE ID = :OLD_ID");
 }
 
 QStringList assignedReportIds(fb::Attachment& attachment, int organisationId) {

@@ -92,9 +92,9 @@ QString scheduleRefreshSql() {
 }
 
 QString scheduleUpdateSql() {
-    return QStringLiteral("UPDATE BUH_HISTORY SET DT_ACTUAL = :DT_ACTUAL, DT_ADD_RECORD = "
-                          ":DT_ADD_RECORD, COMMENTS = :COMMENTS, USERS_ID = :USERS_ID WHERE ID = "
-                          ":OLD_ID");
+    // No record date of the client's: an empty one asks the database to stamp the save.
+    return QStringLiteral("UPDATE BUH_HISTORY SET DT_ACTUAL = :DT_ACTUAL, DT_ADD_RECORD = NULL, "
+                          "COMMENTS = :COMMENTS, USERS_ID = :USERS_ID WHERE ID = :OLD_ID");
 }
 
 QString scheduleDeleteSql() {

@@ -1,6 +1,7 @@
 #include "store/submission_marks.h"
 
 #include "fb/attachment.h"
+#include "fb/conflict_retry.h"
 #include "fb/statement.h"
 #include "fb/transaction.h"
 
@@ -9,19 +10,21 @@ namespace {
 
 bool write(fb::Attachment& attachment, int id, const QVariant& day, const QVariant& comment,
            const QVariant& userId) {
-    fb::Transaction transaction(attachment);
-    fb::Statement update(transaction,
-                         QStringLiteral("UPDATE BUH_HISTORY SET DT_ACTUAL = :DT_ACTUAL, COMMENTS = "
-                                        ":COMMENTS, USERS_ID = :USERS_ID WHERE ID = :ID "
-                                        "RETURNING ID"));
-    update.setParam(QStringLiteral("DT_ACTUAL"), day);
-    update.setParam(QStringLiteral("COMMENTS"), comment);
-    update.setParam(QStringLiteral("USERS_ID"), userId);
-    update.setParam(QStringLiteral("ID"), id);
-    update.execute();
-    const bool found = update.value(0).isValid();
-    transaction.commit();
-    return found;
+    return fb::retryOnWriteConflict([&] {
+        fb::Transaction transaction(attachment);
+        fb::Statement update(
+            transaction,
+            QStringLiteral("UPDATE BUH_HISTORY SET DT_ACTUAL = :DT_ACTUAL, COMMENTS = :COMMENTS, "
+                           "USERS_ID = :USERS_ID, DT_ADD_RECORD = NULL WHERE ID = :ID"));
+        update.setParam(QStringLiteral("DT_ACTUAL"), day);
+        update.setParam(QStringLiteral("COMMENTS"), comment);
+        update.setParam(QStringLiteral("USERS_ID"), userId);
+        update.setParam(QStringLiteral("ID"), id);
+        update.execute();
+        const bool found = update.affectedRows() > 0;
+        transaction.commit();
+        return found;
+    });
 }
 
 } // namespace

@@ -87,6 +87,8 @@ TBuhOrgOperationsForm::TBuhOrgOperationsForm(BooksEnvironment& env, int organisa
     qBuhHistory = new fb::Dataset(env.attachment, this);
     qBuhHistory->setObjectName(QStringLiteral("qBuhHistory"));
     qBuhHistory->setFetchStep(200);
+    // The counters count the rows of the list in the snapshot the list is read in.
+    qBuhHistory->setSnapshotReads(true);
     qBuhHistory->setGenerator(QStringLiteral("GEN_BUH_HISTORY_ID"));
     qBuhHistory->setRefreshSql(store::operationsRefreshSql());
     qBuhHistory->setUpdateSql(store::operationsUpdateSql());
@@ -490,7 +492,7 @@ void TBuhOrgOperationsForm::CountOrgStatuses(const store::ScheduleStatement& lis
     {
         const QString day = QStringLiteral(":COUNT_TODAY");
         const store::ListCounts counts =
-            store::countListRows(m_env.attachment, list,
+            store::countListRows(qBuhHistory->cursorTransaction(), list,
                                  {statusPredicate(BuhEntryStatus::Warning, day),
                                   statusPredicate(BuhEntryStatus::AlarmNeSdan, day)},
                                  {{QStringLiteral("COUNT_TODAY"), m_env.clock.today()}});

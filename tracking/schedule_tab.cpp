@@ -64,6 +64,9 @@ ScheduleTab::ScheduleTab(fb::Attachment& attachment, Dialogs* dialogs, const Clo
     qBuhAccShed = new fb::Dataset(attachment, this);
     qBuhAccShed->setObjectName(QStringLiteral("qBuhAccShed"));
     qBuhAccShed->setFetchStep(200);
+    // The rows fetched as the user scrolls are those of the show: counts and deletions take
+    // exactly them.
+    qBuhAccShed->setSnapshotReads(true);
     qBuhAccShed->setKeyField(QStringLiteral("ID"));
     qBuhAccShed->setGenerator(QStringLiteral("GEN_BUH_HISTORY_ID"));
     qBuhAccShed->setRefreshSql(store::scheduleRefreshSql());

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "store/history.h"
 #include "store/schedule_list.h"
 
 #include <QWidget>
@@ -98,6 +99,9 @@ public:
     const Clock& clock() const { return m_clock; }
     // The statement of the list shown, if one is open.
     const std::optional<store::ScheduleStatement>& listStatement() const { return m_list; }
+    // The keys of the rows the list shows, read in the list's own snapshot on first use; empty
+    // while no list is open. Throws fb::Error.
+    const store::ListKeys& shownKeys();
 
     // Handlers.
     void PM_BuhAcc_CreateClick();
@@ -146,5 +150,7 @@ private:
     bool m_userSorted = false;    // a sort chosen by a click applies to every new list
     std::optional<store::ScheduleFilter> m_listFilter;
     std::optional<store::ScheduleStatement> m_list;
+    std::optional<store::ListKeys> m_shownKeys;
+    std::vector<int> m_deletedHere; // rows of the list deleted one by one since it was read
     QDate m_listToday;
 };

@@ -106,6 +106,11 @@ void ScheduleTab::connectHandlers() {
     for (auto signal : {&fb::Dataset::stateChanged, &fb::Dataset::resetDone,
                         &fb::Dataset::rowRemoved, &fb::Dataset::rowsInserted})
         connect(qBuhAccShed, signal, this, &ScheduleTab::PM_BuhAccShedPopup);
+    // A list read again (a new show, a sort, another seat's change) is a new snapshot.
+    connect(qBuhAccShed, &fb::Dataset::reread, this, [this] {
+        m_shownKeys.reset();
+        m_deletedHere.clear();
+    });
 }
 
 // --- filters ---
@@ -236,6 +241,19 @@ void ScheduleTab::closeList() {
     qBuhAccShed->close();
     m_list.reset();
     m_listFilter.reset();
+    m_shownKeys.reset();
+    m_deletedHere.clear();
+}
+
+const store::ListKeys& ScheduleTab::shownKeys() {
+    if (!m_shownKeys) {
+        if (!m_list || !qBuhAccShed->isOpen())
+            return m_shownKeys.emplace();
+        m_shownKeys = store::readListKeys(qBuhAccShed->cursorTransaction(), *m_list);
+        for (int key : m_deletedHere)
+            m_shownKeys->remove(key);
+    }
+    return *m_shownKeys;
 }
 
 void ScheduleTab::qBuhAccShedAfterClose() {
@@ -410,11 +428,16 @@ void ScheduleTab::MenuItem1Click() {
     if (!m_dialogs->ask(window(), text, QStringLiteral("Безвозвратное удаление отчёта"),
                         MsgIcon::Warning))
         return;
+    const int id = qBuhAccShed->fieldValue(QStringLiteral("ID")).toInt();
     try {
         qBuhAccShed->deleteCurrent();
     } catch (const fb::Error& e) {
         showDatabaseError(e);
+        return;
     }
+    m_deletedHere.push_back(id);
+    if (m_shownKeys)
+        m_shownKeys->remove(id);
 }
 
 void ScheduleTab::PM_BuhAcc_DelAllClick() {
@@ -435,12 +458,16 @@ void ScheduleTab::PM_BuhAcc_DelAllClick() {
             caption, MsgIcon::Warning))
         return;
     std::optional<QString> failure;
+    store::KeyedDeletion deletion;
     {
         OptionalBusy busy(m_env ? &m_env->busy : nullptr, window(),
                           QStringLiteral("Удаляем историю..."));
         EventPump pump;
         try {
-            store::deleteListRows(m_attachment, *m_list, [&pump] { pump(); });
+            // Exactly the rows the grid shows, by their keys: never the list's conditions run
+            // again, which would take rows that came to match since and leave rows marked since.
+            const store::ListKeys keys = shownKeys();
+            deletion = store::deleteKeyedRows(m_attachment, keys, [&pump] { pump(); });
         } catch (const fb::Error& e) {
             if (e.isConnectionLost())
                 return;
@@ -458,6 +485,17 @@ void ScheduleTab::PM_BuhAcc_DelAllClick() {
     // Every row of the list is gone; reading it again would only find that out (and pay for
     // the engine's clean-up of the deleted rows, which the next list pays anyway).
     qBuhAccShed->clearRows();
+    // The list as shown went as a whole; only when some of its rows had gone already does the
+    // user need to hear how many this delete took.
+    if (deletion.alreadyGone > 0) {
+        m_dialogs->information(
+            window(),
+            QStringLiteral("Удалено отчётов из истории: %1.\nЕщё %2 из показанных отчётов уже "
+                           "были удалены на другом рабочем месте или в другой программе.")
+                .arg(deletion.deleted)
+                .arg(deletion.alreadyGone),
+            caption);
+    }
 }
 
 void ScheduleTab::Btn_GetStatisicClick() {
@@ -472,7 +510,7 @@ void ScheduleTab::Btn_GetStatisicClick() {
     try {
         OptionalBusy busy(m_env ? &m_env->busy : nullptr, window(),
                           QStringLiteral("Подсчёт статистики ..."));
-        statistics = countScheduleStatistics(m_attachment, *m_list, m_clock.today());
+        statistics = countShownStatistics(m_attachment, shownKeys(), m_clock.today());
     } catch (const fb::Error& e) {
         showDatabaseError(e);
         return;

@@ -97,6 +97,11 @@ bool SubmissionMarking::setSubmitted() {
         if (m_options.writesUserId)
             m_list.setFieldValue(QStringLiteral("USERS_ID"), m_options.userId);
         m_list.post();
+    } catch (const fb::StoredButNotReread& e) {
+        // The mark is committed; only reading the row back failed, and the row shows the values
+        // as written.
+        m_dialogs.warning(m_owner, e.message(), QString::fromUtf8(kSetCaption));
+        return true;
     } catch (const fb::Error& e) {
         showStoredRow();
         const QString reason = e.isEngineError() ? e.engineText() : e.message();
@@ -136,6 +141,9 @@ bool SubmissionMarking::cancelSubmitted() {
         m_list.setFieldValue(QStringLiteral("COMMENTS"), QVariant());
         m_list.setFieldValue(QStringLiteral("USERS_ID"), QVariant());
         m_list.post();
+    } catch (const fb::StoredButNotReread& e) {
+        m_dialogs.warning(m_owner, e.message(), caption);
+        return true;
     } catch (const fb::Error& e) {
         showStoredRow();
         // What the application's general error display shows.

@@ -118,6 +118,25 @@ TEST_F(OperationsFormTest, OpensOnTheCurrentQuarterWithItsCounters) {
     EXPECT_EQ(m_dialogs.lastMessage().caption, QStringLiteral("Неверно указаны даты отчёта"));
 }
 
+TEST_F(OperationsFormTest, TheCountersCountTheRowsOfTheListAsItWasRead) {
+    // More rows than the first fetch, so the grid reads on as the user scrolls.
+    m_db->exec(QStringLiteral(
+        "SET TERM ^ ;"
+        "EXECUTE BLOCK AS DECLARE I INTEGER = 0; BEGIN WHILE (I < 300) DO BEGIN "
+        "INSERT INTO BUH_HISTORY (ORGANIZATION_ID, BUH_ACCOUNT_ID, CYCLING, DT_END_ACCOUNT, "
+        "DT_ACTION) VALUES (10, 1, 1, DATEADD(:I DAY TO DATE '2001-01-01'), "
+        "DATEADD(MOD(:I, 80) DAY TO DATE '2025-04-01')); I = I + 1; END END^"
+        "SET TERM ; ^"));
+    open(10, QStringLiteral("ООО Ромашка"));
+    // Another seat adds an entry and marks a listed one after the list was read.
+    m_db->exec(QStringLiteral(
+        "INSERT INTO BUH_HISTORY (ORGANIZATION_ID, BUH_ACCOUNT_ID, CYCLING, DT_END_ACCOUNT, "
+        "DT_ACTION) VALUES (10, 1, 1, '2000-01-01', '2025-06-29');"
+        "UPDATE BUH_HISTORY SET DT_ACTUAL = '2025-04-01' WHERE ID = 22;"));
+    EXPECT_EQ(ids().size(), 304);
+    EXPECT_EQ(counters().last(), QString::number(ids().size()));
+}
+
 TEST_F(OperationsFormTest, ListsOnlyAssignedReportsAndTheChosenEventType) {
     open(20, QStringLiteral("ИП Лютик"));
     m_form->RBtn_BuhAllDB->click();

@@ -180,10 +180,13 @@ TEST_F(ScheduleListTest, FiltersSelectTheirRows) {
         EXPECT_EQ(ids(filter), c.ids);
         // Counting and deleting read their rows in their own ways: the same rows.
         const store::ScheduleStatement statement = build(filter).statement;
-        const QList<int> keys = store::listedKeys(*m_att, statement);
+        const store::ListKeys listed = store::readListKeys(*m_att, statement);
+        const QList<int> keys = listed.toList();
         EXPECT_EQ(QSet<int>(keys.begin(), keys.end()), c.ids);
         EXPECT_EQ(keys.size(), c.ids.size());
+        EXPECT_EQ(listed.count(), c.ids.size());
         EXPECT_EQ(countScheduleStatistics(*m_att, statement, kScheduleToday()).total, c.ids.size());
+        EXPECT_EQ(countShownStatistics(*m_att, listed, kScheduleToday()).total, c.ids.size());
     }
 }
 
@@ -290,9 +293,10 @@ TEST(ScheduleListDelete, DeletesExactlyTheRowsOfTheListInOneTransaction) {
     store::ScheduleFilter filter = year2025();
     setFilterStatuses(filter, {BuhEntryStatus::AlarmNeSdan, BuhEntryStatus::Sdan});
     const store::ScheduleBuild b = store::buildScheduleStatement(filter, kScheduleToday());
-    int calls = 0;
-    EXPECT_EQ(store::deleteListRows(*att, b.statement, [&] { ++calls; }), 4);
-    EXPECT_GT(calls, 0);
+    const store::KeyedDeletion done =
+        store::deleteKeyedRows(*att, store::readListKeys(*att, b.statement));
+    EXPECT_EQ(done.deleted, 4);
+    EXPECT_EQ(done.alreadyGone, 0);
     EXPECT_EQ(countOf(*att, QStringLiteral("SELECT COUNT(*) FROM BUH_HISTORY WHERE ID IN (3, 4, "
                                            "10, 11)")),
               0);
@@ -308,7 +312,7 @@ TEST(ScheduleListDelete, DeletesExactlyTheRowsOfTheListInOneTransaction) {
     auto again = db.connect();
     const store::ScheduleBuild all = store::buildScheduleStatement(year2025(), kScheduleToday());
     try {
-        store::deleteListRows(*again, all.statement);
+        store::deleteKeyedRows(*again, store::readListKeys(*again, all.statement));
         FAIL() << "the delete went through";
     } catch (const fb::Error& e) {
         EXPECT_TRUE(e.engineText().contains(QStringLiteral("Запись удалять нельзя")))
@@ -319,7 +323,28 @@ TEST(ScheduleListDelete, DeletesExactlyTheRowsOfTheListInOneTransaction) {
     store::ScheduleFilter none = year2025();
     none.oneOrganisation = true;
     none.organisationId = 12345;
-    EXPECT_EQ(store::deleteListRows(
-                  *again, store::buildScheduleStatement(none, kScheduleToday()).statement),
-              0);
+    EXPECT_EQ(
+        store::deleteKeyedRows(
+            *again, store::readListKeys(
+                        *again, store::buildScheduleStatement(none, kScheduleToday()).statement))
+            .deleted,
+        0);
+}
+
+// Kept keys fold into runs; taking one out splits its run.
+TEST(ListKeysTest, RunsOfKeys) {
+    store::ListKeys keys = store::ListKeys::fromKeys({7, 3, 4, 5, 10, 4, 11, 1});
+    EXPECT_EQ(keys.runs(), (std::vector<store::ListKeys::Run>{{1, 1}, {3, 5}, {7, 7}, {10, 11}}));
+    EXPECT_EQ(keys.count(), 7);
+    EXPECT_TRUE(keys.contains(4));
+    EXPECT_FALSE(keys.contains(6));
+    EXPECT_FALSE(keys.contains(0));
+    EXPECT_FALSE(keys.contains(12));
+    keys.remove(4);  // the middle of a run
+    keys.remove(1);  // a run of one
+    keys.remove(10); // the first of a run
+    keys.remove(6);  // not there
+    EXPECT_EQ(keys.runs(), (std::vector<store::ListKeys::Run>{{3, 3}, {5, 5}, {7, 7}, {11, 11}}));
+    EXPECT_EQ(keys.toList(), QList<int>({3, 5, 7, 11}));
+    EXPECT_EQ(keys.count(), 4);
 }
