@@ -38,8 +38,6 @@ public:
     bool isDayOff(const QDate& date) const;
     const DayMark* mark(const QDate& date) const;
     void setMark(const QDate& date, const DayMark& mark) { m_marks.insert(date, mark); }
-    // Days whose status the file states, in date order.
-    const QMap<QDate, DayMark>& marks() const { return m_marks; }
     // In the CSV format every day off is listed, so a weekend day left out is worked.
     void setListsEveryDayOff(bool every) { m_listsEveryDayOff = every; }
 

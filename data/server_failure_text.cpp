@@ -5,8 +5,8 @@
 
 #include <ibase.h>
 
-QString serverFailureText(const fb::Error& error, const ServerSettings& server,
-                          const QString& user) {
+QString serverFailureText(const fb::Error& error, const ServerSettings& server) {
+    const QString& user = server.user;
     QString text;
     if (error.hasCode(isc_login)) {
         text = QStringLiteral("Сервер «%1» не принял имя пользователя «%2» и пароль. Проверьте "

@@ -4,8 +4,6 @@
 #include "data/server_failure_text.h"
 #include "fb/error.h"
 #include "fb/event_listener.h"
-#include "fb/statement.h"
-#include "fb/transaction.h"
 #include "store/database_creator.h"
 #include "store/engine_sql.h"
 #include "store/users.h"
@@ -82,8 +80,6 @@ QStringList TDM::connectionParams() const {
 }
 
 QStringList TDM::serviceLogin() const {
-    if (!onServer())
-        return {QStringLiteral("user_name=sysdba"), QStringLiteral("password=quillbent")};
     return {QStringLiteral("user_name=") + m_server.user, QStringLiteral("password=") + m_password};
 }
 
@@ -106,6 +102,10 @@ void TDM::ConnectDatabase() {
         }
     } else {
         m_seatUserId = store::users::kLocalUserId;
+        // A fresh install names no database for the service: it works on the one the program
+        // is connected to.
+        if (ServiceConnectString.isEmpty())
+            ServiceConnectString = databasePath();
     }
     if (m_statusText)
         m_statusText(QStringLiteral("База данных: %1").arg(databaseName()));
@@ -149,12 +149,7 @@ void TDM::probeConnection() {
     if (!SHCDataBase.isConnected() || m_lostHandled)
         return;
     try {
-        fb::Transaction transaction(SHCDataBase, fb::Transaction::Mode::ReadOnly);
-        fb::Statement probe(transaction, QStringLiteral("SELECT 1 FROM RDB$DATABASE"));
-        probe.open();
-        probe.fetch();
-        probe.close();
-        transaction.commit();
+        SHCDataBase.readValue(QStringLiteral("SELECT 1 FROM RDB$DATABASE"));
     } catch (const fb::Error&) {
         // A lost connection has been reported through the attachment's hook; anything else
         // shows up at the next real use.
@@ -163,7 +158,7 @@ void TDM::probeConnection() {
 
 QString TDM::connectErrorText(const fb::Error& e) const {
     if (onServer())
-        return serverFailureText(e, m_server, m_server.user);
+        return serverFailureText(e, m_server);
     // A client-side failure (no engine installed) has no engine text to show.
     return e.isEngineError() ? e.engineText() : e.message();
 }

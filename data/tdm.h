@@ -55,7 +55,8 @@ public:
     QString databaseName() const;
     // The user the submission marks name: 1 locally, the connected login's row on a server.
     int seatUserId() const { return m_seatUserId; }
-    // The login of the database service: the program's own locally, the user's on a server.
+    // The login of the database service on a server: the user's own (locally the service keeps
+    // the program's).
     QStringList serviceLogin() const;
     // Rolls back the default transaction, drops the shared statements and detaches. Safe to
     // call on a connection that is gone.

@@ -62,7 +62,9 @@ void Attachment::open(const QString& path, const QStringList& params, bool creat
             if (!charset.isEmpty())
                 dpb->insertString(&status, isc_dpb_set_db_charset, charset.toUtf8().constData());
         }
-        const QByteArray file = path.toLocal8Bit();
+        // The file name crosses as UTF-8 whatever the locale, so a Cyrillic path opens under C.
+        dpb->insertTag(&status, isc_dpb_utf8_filename);
+        const QByteArray file = path.toUtf8();
         const unsigned length = dpb->getBufferLength(&status);
         const unsigned char* buffer = dpb->getBuffer(&status);
         m_handle = createNew
@@ -126,16 +128,22 @@ qint64 Attachment::nextGeneratorValue(Transaction& transaction, const QString& g
     return statement.value(0).toLongLong();
 }
 
-int Attachment::relationId(const QString& table) {
+QVariant Attachment::readValue(const QString& sql, const QHash<QString, QVariant>& params) {
     Transaction transaction(*this, Transaction::Mode::ReadOnly);
-    Statement query(transaction, QStringLiteral("SELECT RDB$RELATION_ID FROM RDB$RELATIONS WHERE "
-                                                "RDB$RELATION_NAME = :NAME"));
-    query.setParam(QStringLiteral("NAME"), table.toUpper());
+    Statement query(transaction, sql);
+    query.setParams(params);
     query.open();
-    const int id = query.fetch() ? query.value(0).toInt() : -1;
+    const QVariant value = query.fetch() ? query.value(0) : QVariant();
     query.close();
     transaction.commit();
-    return id;
+    return value;
+}
+
+int Attachment::relationId(const QString& table) {
+    const QVariant id = readValue(QStringLiteral("SELECT RDB$RELATION_ID FROM RDB$RELATIONS WHERE "
+                                                 "RDB$RELATION_NAME = :NAME"),
+                                  {{QStringLiteral("NAME"), table.toUpper()}});
+    return id.isValid() ? id.toInt() : -1;
 }
 
 qint64 Attachment::changedRecords(int relationId) {

@@ -2,8 +2,10 @@
 
 #include "fb/error.h"
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 #include <functional>
 
 namespace Firebird {
@@ -39,6 +41,9 @@ public:
     // Runs one statement as it stands (no parameters; ":" is not special, so trigger and
     // procedure bodies pass unchanged).
     void executeImmediate(Transaction& transaction, const QString& sql);
+    // The first column of the first row of a query, in a short read-only transaction of its
+    // own; an invalid QVariant when there is no row.
+    QVariant readValue(const QString& sql, const QHash<QString, QVariant>& params = {});
     // Next value of a generator, in its own tiny read of the engine (generators are not
     // transactional).
     qint64 nextGeneratorValue(Transaction& transaction, const QString& generator);

@@ -1,13 +1,17 @@
 #include "fb/engine.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <firebird/Interface.h>
 
 #include <ibase.h>
+#include <langinfo.h>
 #include <unistd.h>
 
+#include <clocale>
 #include <cstdlib>
+#include <cstring>
 
 namespace fb {
 namespace {
@@ -30,15 +34,29 @@ QString defaultEngineRoot() {
     return QFileInfo(exe.canonicalFilePath()).absolutePath() + QStringLiteral("/firebird");
 }
 
+// The engine reads the file names it is given (databases, backups) in the process's character
+// set and converts them to UTF-8; under a C or other 8-bit locale a Cyrillic path fails with
+// "Cannot transliterate". Our names are UTF-8 whatever the user's locale, so the character
+// set is made UTF-8 before the engine is loaded; only the character classes change, not the
+// language of messages or the formats.
+void useUtf8CharacterSet() {
+    const char* codeset = ::nl_langinfo(CODESET);
+    if (codeset && std::strcmp(codeset, "UTF-8") == 0)
+        return;
+    if (!std::setlocale(LC_CTYPE, "C.UTF-8"))
+        std::setlocale(LC_CTYPE, "en_US.UTF-8");
+}
+
 void configureEmbeddedEngine(const QString& rootFolder) {
     if (g_configured)
         return;
     g_configured = true;
+    useUtf8CharacterSet();
     QString root = rootFolder;
     if (root.isEmpty())
         root = defaultEngineRoot();
     if (QFileInfo::exists(root + QStringLiteral("/firebird.conf")))
-        ::setenv("FIREBIRD", QFileInfo(root).canonicalFilePath().toLocal8Bit().constData(), 1);
+        ::setenv("FIREBIRD", QFile::encodeName(QFileInfo(root).canonicalFilePath()).constData(), 1);
 }
 
 void refuseSignalShutdown(int wakeFd) {

@@ -30,7 +30,6 @@ public:
     // Safe on a connection that is gone.
     void stop();
     bool isListening() const { return m_events != nullptr; }
-    const QStringList& names() const { return m_names; }
 
 signals:
     // How many times each event (in the order of names()) was posted since the last signal.

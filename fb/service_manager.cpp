@@ -28,8 +28,9 @@ public:
         m_builder->insertTag(&m_status, tag);
         return *this;
     }
+    Spb& action(unsigned char tag) { return this->tag(tag); }
     Spb& text(unsigned char tag, const QString& value) {
-        const QByteArray bytes = value.toLocal8Bit();
+        const QByteArray bytes = value.toUtf8();
         m_builder->insertString(&m_status, tag, bytes.constData());
         return *this;
     }
@@ -200,7 +201,7 @@ void ServiceManager::backup(const QString& database, const QString& backupFile,
     QByteArray block;
     {
         Spb spb(IXpbBuilder::SPB_START);
-        spb.tag(isc_action_svc_backup)
+        spb.action(isc_action_svc_backup)
             .text(isc_spb_dbname, database)
             .text(isc_spb_bkp_file, backupFile);
         spb.tag(isc_spb_verbose);
@@ -218,7 +219,7 @@ void ServiceManager::restore(const QString& backupFile, const QString& database,
     QByteArray block;
     {
         Spb spb(IXpbBuilder::SPB_START);
-        spb.tag(isc_action_svc_restore)
+        spb.action(isc_action_svc_restore)
             .text(isc_spb_bkp_file, backupFile)
             .text(isc_spb_dbname, database)
             .integer(isc_spb_options, options.replace ? isc_spb_res_replace : isc_spb_res_create);
@@ -242,10 +243,21 @@ void ServiceManager::validate(const QString& database, const LineHandler& onLine
     QByteArray block;
     {
         Spb spb(IXpbBuilder::SPB_START);
-        spb.tag(isc_action_svc_repair)
+        spb.action(isc_action_svc_repair)
             .text(isc_spb_dbname, database)
             .integer(isc_spb_options,
                      isc_spb_rpr_check_db | isc_spb_rpr_validate_db | isc_spb_rpr_full);
+        block = spb.bytes();
+    }
+    start(block);
+    readLines(onLine);
+}
+
+void ServiceManager::validateOnline(const QString& database, const LineHandler& onLine) {
+    QByteArray block;
+    {
+        Spb spb(IXpbBuilder::SPB_START);
+        spb.action(isc_action_svc_validate).text(isc_spb_dbname, database);
         block = spb.bytes();
     }
     start(block);
@@ -256,7 +268,7 @@ QList<qint64> ServiceManager::limboTransactions(const QString& database) {
     QByteArray block;
     {
         Spb spb(IXpbBuilder::SPB_START);
-        spb.tag(isc_action_svc_repair)
+        spb.action(isc_action_svc_repair)
             .text(isc_spb_dbname, database)
             .integer(isc_spb_options, isc_spb_rpr_list_limbo_trans);
         block = spb.bytes();
@@ -324,7 +336,7 @@ void ServiceManager::commitLimboTransaction(const QString& database, qint64 id) 
     QByteArray block;
     {
         Spb spb(IXpbBuilder::SPB_START);
-        spb.tag(isc_action_svc_repair).text(isc_spb_dbname, database);
+        spb.action(isc_action_svc_repair).text(isc_spb_dbname, database);
         if (id > 0x7fffffff)
             spb.bigInteger(isc_spb_rpr_commit_trans_64, id);
         else

@@ -47,6 +47,9 @@ public:
     // Checks the whole database (records, pages, indices). The engine reports the damage it
     // finds as output lines, so a damaged database gives lines, not an error.
     void validate(const QString& database, const LineHandler& onLine);
+    // The engine's online validation: checks the tables and indices while other connections
+    // use the database (the full check above needs the file to itself).
+    void validateOnline(const QString& database, const LineHandler& onLine);
     // Two-phase transactions left in limbo by a coordinator that died.
     QList<qint64> limboTransactions(const QString& database);
     void commitLimboTransaction(const QString& database, qint64 id);

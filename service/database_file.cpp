@@ -1,8 +1,10 @@
 #include "service/database_file.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -82,6 +84,66 @@ ReplaceResult replaceFile(const QString& replacement, const QString& target, QSt
         return ReplaceResult::Failed;
     }
     return ReplaceResult::Replaced;
+}
+
+} // namespace database_file
+
+namespace database_file {
+namespace {
+
+// The engine's backup begins with its format record.
+constexpr unsigned char kBackupStart[] = {0x00, 0x02, 0x04};
+
+QString ledgerOf(const QFileInfo& backup) {
+    return backup.dir().filePath(QStringLiteral(".sroko-backups"));
+}
+
+QString ledgerLine(const QFileInfo& backup) {
+    return backup.fileName() + QLatin1Char('\t') + QString::number(backup.size());
+}
+
+} // namespace
+
+Kind kindOf(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return Kind::Other;
+    const QByteArray head = file.read(32);
+    const auto byte = [&](int i) { return static_cast<unsigned char>(head.at(i)); };
+    if (head.size() >= 20) {
+        // Header page: page type 1, then the page size and an ODS version with the Firebird
+        // flag at bytes 16 to 19.
+        const unsigned pageSize = byte(16) | (byte(17) << 8);
+        const unsigned ods = byte(18) | (byte(19) << 8);
+        if (byte(0) == 1 && (ods & 0x8000u) && pageSize >= 1024 && pageSize <= 65536 &&
+            (pageSize & (pageSize - 1)) == 0)
+            return Kind::Database;
+    }
+    if (head.size() >= 3 && std::memcmp(head.constData(), kBackupStart, sizeof kBackupStart) == 0)
+        return Kind::Backup;
+    return Kind::Other;
+}
+
+void recordCompleteBackup(const QString& path) {
+    const QFileInfo info(path);
+    QFile ledger(ledgerOf(info));
+    if (ledger.open(QIODevice::Append | QIODevice::Text))
+        ledger.write((ledgerLine(info) + QLatin1Char('\n')).toUtf8());
+}
+
+bool isCompleteBackup(const QString& path) {
+    const QFileInfo info(path);
+    if (kindOf(path) != Kind::Backup)
+        return false;
+    QFile ledger(ledgerOf(info));
+    if (!ledger.open(QIODevice::ReadOnly | QIODevice::Text))
+        return false;
+    const QString wanted = ledgerLine(info);
+    while (!ledger.atEnd()) {
+        if (QString::fromUtf8(ledger.readLine()).trimmed() == wanted)
+            return true;
+    }
+    return false;
 }
 
 } // namespace database_file

@@ -2,8 +2,18 @@
 
 #include <QString>
 
-// Putting a restored database in the place of another file.
+// Putting a restored database in the place of another file, and telling database files and
+// backups from other files by their bytes.
 namespace database_file {
+
+enum class Kind { Database, Backup, Other };
+// A Firebird database by its header page, a backup by the engine's backup header; any name.
+Kind kindOf(const QString& path);
+// Backups the engine finished are recorded, name and size, in a hidden list in their folder as
+// they take their finished name; a backup cut short by a kill or a full disk (made by an older
+// version, or copied in) is not on it.
+void recordCompleteBackup(const QString& path);
+bool isCompleteBackup(const QString& path);
 
 enum class ReplaceResult {
     Replaced,

@@ -2,8 +2,6 @@
 
 #include "fb/attachment.h"
 #include "fb/error.h"
-#include "fb/statement.h"
-#include "fb/transaction.h"
 #include "service/database_file.h"
 #include "service/service_run.h"
 
@@ -23,15 +21,12 @@ QString keptCopyLine(const QString& file) {
 }
 
 // Copies left beside the target by earlier restores that were killed or refused: the user
-// decides what becomes of them, so they are named, never removed.
+// decides what becomes of them, so they are named with their sizes, never removed unasked.
 void logEarlierCopies(ServiceLog& log, const QString& target) {
-    const QFileInfo info(target);
-    const QStringList copies = info.dir().entryList(
-        {info.completeBaseName() + QStringLiteral("_restored_*.FDB")}, QDir::Files, QDir::Name);
-    for (const QString& name : copies)
+    for (const DatabaseService::Leftover& file : DatabaseService::leftovers(target))
         log.appendLine(
-            QStringLiteral("Рядом с базой данных остался файл прежнего восстановления: %1")
-                .arg(info.dir().filePath(name)));
+            QStringLiteral("Рядом с базой данных остался файл прежнего восстановления: %1 (%2)")
+                .arg(file.path, DatabaseService::sizeText(file.size)));
 }
 
 void logUnchanged(ServiceLog& log, const QString& target, bool onServer) {
@@ -40,6 +35,48 @@ void logUnchanged(ServiceLog& log, const QString& target, bool onServer) {
 }
 
 } // namespace
+
+QList<DatabaseService::Leftover> DatabaseService::leftovers(const QString& target) {
+    const QFileInfo info(target);
+    const QDir dir = info.dir();
+    QList<Leftover> found;
+    const QStringList copies = dir.entryList(
+        {info.completeBaseName() + QStringLiteral("_restored_*.FDB")}, QDir::Files, QDir::Name);
+    for (const QString& name : copies) {
+        const QString path = dir.filePath(name);
+        if (isSameFile(path, target) || database_file::isInUse(path))
+            continue;
+        const QFileInfo copy(path);
+        // A restore killed before it wrote the header leaves an empty or short file.
+        if (database_file::kindOf(path) != database_file::Kind::Database && copy.size() >= 1024)
+            continue;
+        found.append({path, copy.size()});
+    }
+    const QStringList parts =
+        dir.entryList({QStringLiteral(".*.FBK.part")}, QDir::Files | QDir::Hidden, QDir::Name);
+    for (const QString& name : parts) {
+        const QString path = dir.filePath(name);
+        if (!database_file::isInUse(path))
+            found.append({path, QFileInfo(path).size()});
+    }
+    return found;
+}
+
+QList<DatabaseService::Leftover> DatabaseService::removeLeftovers(const QString& target) {
+    QList<Leftover> removed;
+    for (const Leftover& file : leftovers(target)) {
+        if (QFile::remove(file.path))
+            removed.append(file);
+    }
+    return removed;
+}
+
+QString DatabaseService::sizeText(qint64 bytes) {
+    const QLocale russian(QLocale::Russian, QLocale::Russia);
+    if (bytes < 1024 * 1024)
+        return russian.toString(bytes / 1024.0, 'f', 1) + QStringLiteral(" КБ");
+    return russian.toString(bytes / (1024.0 * 1024.0), 'f', 1) + QStringLiteral(" МБ");
+}
 
 DatabaseService::DatabaseService(Settings settings, ProgramConnection connection)
     : m_settings(std::move(settings)), m_connection(std::move(connection)) {}
@@ -96,11 +133,15 @@ QString DatabaseService::freeName(QString name,
 bool DatabaseService::runBackup(const QString& database, const QString& file, ServiceLog& log,
                                 bool* unknown) {
     *unknown = false;
+    // The engine writes a local backup under a name of its own, which takes the finished
+    // name only once the engine reached its last line: a backup killed half way never looks
+    // like a good one. A server's folders are its own: there the engine writes the name itself.
+    const QString written = onServer() ? file : service_paths::unfinishedBackupName(file);
     // Even a backup that fails attaches the database, which stamps its header; a folder that
-    // cannot take the file is found out before the engine is asked. A server's folders are
-    // its own: there the engine alone can tell.
+    // cannot take the file is found out before the engine is asked.
     if (!onServer()) {
-        QFile probe(file);
+        QFile::remove(written);
+        QFile probe(written);
         if (!probe.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
             log.appendLine(QStringLiteral("Не удаётся создать файл архива %1: %2")
                                .arg(file, probe.errorString()));
@@ -111,14 +152,21 @@ bool DatabaseService::runBackup(const QString& database, const QString& file, Se
     }
     const ServiceRunResult run = runService(
         [&](fb::ServiceManager& service, const fb::ServiceManager::LineHandler& onLine) {
-            service.backup(database, file, onLine);
+            service.backup(database, written, onLine);
         },
         m_settings.login, server(), ServiceVerdict::EngineStatus, log);
     *unknown = run.outcome == ServiceRunResult::Outcome::Unknown;
-    // A backup cut short looks like a good one by its name: it must not stay.
-    if (!run.ok() && !onServer())
-        QFile::remove(file);
-    return run.ok();
+    if (onServer())
+        return run.ok();
+    if (run.ok() && !QFile::exists(file) && QFile::rename(written, file)) {
+        database_file::recordCompleteBackup(file);
+        return true;
+    }
+    if (run.ok())
+        log.appendLine(QStringLiteral("Не удаётся дать архиву его имя %1.").arg(file));
+    // A backup cut short is of no use.
+    QFile::remove(written);
+    return false;
 }
 
 bool DatabaseService::runRestore(const QString& backupFile, const QString& database,
@@ -142,17 +190,72 @@ bool DatabaseService::runRestore(const QString& backupFile, const QString& datab
     return run.ok();
 }
 
-bool DatabaseService::runValidation(const QString& database, ServiceLog& log, bool* unknown) {
-    const ServiceRunResult run = runService(
-        [&](fb::ServiceManager& service, const fb::ServiceManager::LineHandler& onLine) {
-            service.validate(database, onLine);
+ValidationVerdict DatabaseService::runValidation(const QString& database, ServiceLog& log) {
+    ValidationVerdict verdict = validateOnce(database, log);
+    // Once in a while the engine's summary arrives without its counts: asked again, it says.
+    for (int again = 0; again < 2 && verdict.summaryWithoutCounts; ++again)
+        verdict = validateOnce(database, log);
+    return verdict;
+}
+
+ValidationVerdict DatabaseService::validateOnce(const QString& database, ServiceLog& log) {
+    QStringList output;
+    const auto collect = [&](const QString& line) {
+        output << line;
+        log.serviceLine(line);
+    };
+    std::optional<fb::Error> failure;
+    try {
+        bool full = true;
+        try {
+            fb::ServiceManager service(m_settings.login, server());
+            service.validate(database, collect);
+        } catch (const fb::Error& e) {
+            // Another connection uses the file (a seat, the command line): the engine checks
+            // it online instead of refusing.
+            if (!needsOnlineValidation(e))
+                throw;
+            output.clear();
+            full = false;
+            fb::ServiceManager online(m_settings.login, server());
+            online.validateOnline(database, collect);
+        }
+        if (full) {
             // Limbo transactions are committed; they are no damage, so no verdict line.
+            fb::ServiceManager service(m_settings.login, server());
             for (const qint64 id : service.limboTransactions(database))
                 service.commitLimboTransaction(database, id);
-        },
-        m_settings.login, server(), ServiceVerdict::OutputLines, log);
-    *unknown = run.outcome == ServiceRunResult::Outcome::Unknown;
-    return run.ok();
+        }
+    } catch (const fb::Error& e) {
+        failure = e;
+    } catch (const std::exception&) {
+        ValidationVerdict unknown;
+        unknown.kind = ValidationVerdict::Kind::NotChecked;
+        unknown.reason = QStringLiteral("Неизвестная ошибка при проверке целостности базы данных.");
+        return unknown;
+    }
+    service_log::cleanServiceOutput(output);
+    return judgeValidation(output, failure);
+}
+
+void DatabaseService::logVerdict(const ValidationVerdict& verdict, ServiceLog& log) {
+    switch (verdict.kind) {
+    case ValidationVerdict::Kind::Sound:
+        break;
+    case ValidationVerdict::Kind::SoundWithWarnings:
+        log.appendLine(QStringLiteral("Повреждений не найдено; предупреждения проверки:"));
+        for (const QString& line : verdict.lines)
+            log.appendLine(line);
+        break;
+    case ValidationVerdict::Kind::Damaged:
+        for (const QString& line : verdict.lines)
+            log.appendLine(line);
+        log.appendLine(QStringLiteral("ОШИБКА: Целостность базы данных нарушена."));
+        break;
+    case ValidationVerdict::Kind::NotChecked:
+        log.appendLine(verdict.reason);
+        break;
+    }
 }
 
 bool DatabaseService::disconnectFrom(const QString& path, ServiceLog& log) {
@@ -211,18 +314,12 @@ int DatabaseService::otherConnections(const QString& database, QString* error) c
         return -1;
     }
     try {
-        fb::Transaction transaction(attachment, fb::Transaction::Mode::ReadOnly);
         // The engine's own workers (garbage collector, cache writer) are no seats.
-        fb::Statement count(transaction,
-                            QStringLiteral("SELECT COUNT(*) FROM MON$ATTACHMENTS WHERE "
-                                           "MON$ATTACHMENT_ID <> CURRENT_CONNECTION AND "
-                                           "COALESCE(MON$SYSTEM_FLAG, 0) = 0"));
-        count.open();
-        count.fetch();
-        const int others = count.value(0).toInt();
-        count.close();
-        transaction.commit();
-        return others;
+        return attachment
+            .readValue(QStringLiteral("SELECT COUNT(*) FROM MON$ATTACHMENTS WHERE "
+                                      "MON$ATTACHMENT_ID <> CURRENT_CONNECTION AND "
+                                      "COALESCE(MON$SYSTEM_FLAG, 0) = 0"))
+            .toInt();
     } catch (const fb::Error& e) {
         if (error)
             *error = e.message().trimmed();
@@ -339,10 +436,9 @@ DatabaseService::Result DatabaseService::restore(const QString& backupFile, cons
         return result;
     }
     log.appendLine(QStringLiteral("Проверяем целостность базы данных..."));
-    if (!runValidation(copy, log, &unknown)) {
-        log.appendLine(
-            unknown ? QStringLiteral("Неизвестная ошибка при проверке целостности базы данных.")
-                    : QStringLiteral("ОШИБКА: Целостность базы данных нарушена."));
+    result.validation = runValidation(copy, log);
+    if (!result.validation.isSound()) {
+        logVerdict(result.validation, log);
         log.appendLine(keptCopyLine(copy));
         log.appendLine(QStringLiteral("Восстановление прервано из-за ошибки."));
         logUnchanged(log, target, onServer());
@@ -350,6 +446,7 @@ DatabaseService::Result DatabaseService::restore(const QString& backupFile, cons
         return result;
     }
     log.appendToLastLine(kOk);
+    logVerdict(result.validation, log);
 
     const bool closed = disconnectFrom(target, log);
     if (swapIn(copy, target, backupFile, log, &result.inUseElsewhere)) {
@@ -410,12 +507,12 @@ DatabaseService::Result DatabaseService::repair(ServiceLog& log) {
         // Checked whatever the restore gave: the new file when there is one, else the
         // database itself, so the log says what state it is in.
         log.appendLine(QStringLiteral("Проверяем целостность базы данных..."));
-        if (runValidation(restored ? copy : database, log, &unknown)) {
+        result.validation = runValidation(restored ? copy : database, log);
+        if (result.validation.isSound()) {
             log.appendToLastLine(kOk);
+            logVerdict(result.validation, log);
         } else {
-            log.appendLine(
-                unknown ? QStringLiteral("Неизвестная ошибка при проверке целостности базы данных.")
-                        : QStringLiteral("ОШИБКА: Целостность базы данных нарушена."));
+            logVerdict(result.validation, log);
             failed = true;
             if (restored) {
                 log.appendLine(keptCopyLine(copy));
@@ -457,16 +554,13 @@ DatabaseService::Result DatabaseService::repair(ServiceLog& log) {
 
 DatabaseService::Result DatabaseService::validate(const QString& database, ServiceLog& log) {
     Result result;
-    bool unknown = false;
     log.appendLine(QStringLiteral("Проверяем целостность базы данных..."));
-    if (runValidation(database, log, &unknown)) {
+    result.validation = runValidation(database, log);
+    if (result.validation.isSound()) {
         log.appendToLastLine(kOk);
         result.ok = true;
-    } else {
-        log.appendLine(
-            unknown ? QStringLiteral("Неизвестная ошибка при проверке целостности базы данных.")
-                    : QStringLiteral("ОШИБКА: Целостность базы данных нарушена."));
     }
+    logVerdict(result.validation, log);
     result.file = database;
     return result;
 }

@@ -2,6 +2,7 @@
 
 #include "service/service_log.h"
 #include "service/service_paths.h"
+#include "service/validation_verdict.h"
 
 #include <QDateTime>
 #include <QString>
@@ -42,7 +43,23 @@ public:
         QString file; // the backup made, or the database restored
         // Files left behind by a failure (a restored copy, a repair's backup).
         QStringList keptFiles;
+        // What the validation said, where one ran.
+        ValidationVerdict validation;
     };
+
+    // A file left beside a local database by a restore or repair that was killed or refused,
+    // or by a backup cut short.
+    struct Leftover {
+        QString path;
+        qint64 size = 0;
+    };
+    // Those beside target: never target itself, never a file some connection uses, never a
+    // file that is neither a database nor an unfinished backup.
+    static QList<Leftover> leftovers(const QString& target);
+    // Deletes them; returns those deleted.
+    static QList<Leftover> removeLeftovers(const QString& target);
+    // "12,5 МБ"
+    static QString sizeText(qint64 bytes);
 
     explicit DatabaseService(Settings settings, ProgramConnection connection = {});
 
@@ -73,7 +90,11 @@ private:
     bool runBackup(const QString& database, const QString& file, ServiceLog& log, bool* unknown);
     bool runRestore(const QString& backupFile, const QString& database, ServiceLog& log,
                     bool* unknown);
-    bool runValidation(const QString& database, ServiceLog& log, bool* unknown);
+    // Checks the database and logs the verdict's lines; online when others use the file.
+    ValidationVerdict runValidation(const QString& database, ServiceLog& log);
+    ValidationVerdict validateOnce(const QString& database, ServiceLog& log);
+    // The log's lines for a verdict that is not sound.
+    void logVerdict(const ValidationVerdict& verdict, ServiceLog& log);
     // Closes the program's connection when it uses path; true when it was closed.
     bool disconnectFrom(const QString& path, ServiceLog& log);
     bool reconnect(ServiceLog& log);

@@ -88,4 +88,9 @@ bool isSameFile(const QString& a, const QString& b) {
     return canonicalPath(a) == canonicalPath(b);
 }
 
+QString unfinishedBackupName(const QString& backupFile) {
+    const QFileInfo info(backupFile);
+    return info.dir().filePath(QLatin1Char('.') + info.fileName() + QStringLiteral(".part"));
+}
+
 } // namespace service_paths

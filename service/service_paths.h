@@ -24,6 +24,9 @@ QString manualBackupName(const QString& folder, const QDateTime& when);
 bool isManualBackupName(const QString& fileName);
 // The time in such a name; invalid for any other name.
 QDateTime manualBackupTime(const QString& fileName);
+// The name a backup is written under until the engine finished it: hidden, in the same folder,
+// never taken for a backup by its name.
+QString unfinishedBackupName(const QString& backupFile);
 // <folder>HH_mm_ss_yyyy_MM_dd.FBK, the temporary backup of a repair.
 QString repairBackupName(const QString& folder, const QDateTime& when);
 // The file a restore writes before it takes the target's place: beside the target, named after

@@ -6,28 +6,13 @@
 #include "fb/transaction.h"
 
 namespace store::users {
-namespace {
-
-QVariant scalar(fb::Attachment& attachment, const QString& sql, int userId) {
-    fb::Transaction transaction(attachment, fb::Transaction::Mode::ReadOnly);
-    fb::Statement query(transaction, sql);
-    if (query.hasParam(QStringLiteral("ID")))
-        query.setParam(QStringLiteral("ID"), userId);
-    query.open();
-    const QVariant value = query.fetch() ? query.value(0) : QVariant();
-    query.close();
-    transaction.commit();
-    return value;
-}
-
-} // namespace
 
 int ensureConnectedUser(fb::Attachment& attachment) {
     const QString find = QStringLiteral("SELECT ID FROM USERS WHERE LOGIN = CURRENT_USER");
     // Two seats of new users may take the same next ID at once; the key refuses the second,
     // which then takes the one after.
     for (int attempt = 0;; ++attempt) {
-        const QVariant existing = scalar(attachment, find, 0);
+        const QVariant existing = attachment.readValue(find);
         if (existing.isValid())
             return existing.toInt();
         fb::Transaction transaction(attachment);
@@ -53,14 +38,16 @@ int ensureConnectedUser(fb::Attachment& attachment) {
 }
 
 QString shownName(fb::Attachment& attachment, int userId) {
-    return scalar(attachment,
-                  QStringLiteral("SELECT LOGIN || ' ( ' || FIO || ' )' FROM USERS WHERE ID = :ID"),
-                  userId)
+    return attachment
+        .readValue(QStringLiteral("SELECT LOGIN || ' ( ' || FIO || ' )' FROM USERS WHERE ID = :ID"),
+                   {{QStringLiteral("ID"), userId}})
         .toString();
 }
 
 QString fullName(fb::Attachment& attachment, int userId) {
-    return scalar(attachment, QStringLiteral("SELECT FIO FROM USERS WHERE ID = :ID"), userId)
+    return attachment
+        .readValue(QStringLiteral("SELECT FIO FROM USERS WHERE ID = :ID"),
+                   {{QStringLiteral("ID"), userId}})
         .toString();
 }
 
@@ -74,7 +61,7 @@ void setFullName(fb::Attachment& attachment, int userId, const QString& fio) {
 }
 
 qint64 connectionId(fb::Attachment& attachment) {
-    return scalar(attachment, QStringLiteral("SELECT CURRENT_CONNECTION FROM RDB$DATABASE"), 0)
+    return attachment.readValue(QStringLiteral("SELECT CURRENT_CONNECTION FROM RDB$DATABASE"))
         .toLongLong();
 }
 

@@ -3,6 +3,7 @@
 #include "calendar/calendar_import.h"
 #include "calendar/ical_export.h"
 #include "cli_common.h"
+#include "cli_output.h"
 #include "fb/attachment.h"
 #include "fb/error.h"
 #include "fb/statement.h"
@@ -47,7 +48,8 @@ QStringList takePositional(QStringList& args, const QSet<QString>& flags) {
 
 QString rowLine(const char* action, const store::holidays::Record& row) {
     return QStringLiteral("%1\t%2\t%3\t%4")
-        .arg(QLatin1String(action), holiday_plan::dayText(row), row.kind.toString(), row.name);
+        .arg(QLatin1String(action), holiday_plan::dayText(row), row.kind.toString(),
+             shown(row.name));
 }
 
 int runImportCalendar(QStringList args) {
@@ -110,6 +112,7 @@ int runIcs(QStringList args) {
                                  QStringLiteral("--to"), QStringLiteral("--today"),
                                  QStringLiteral("--out"), QStringLiteral("--status")});
     const QString out = options.requiredText(QStringLiteral("--out"));
+    refuseOverwritingInput(out, {options.requiredText(QStringLiteral("--db"))});
     const QDate today = options.today();
     const QDateTime now = options.text(QStringLiteral("--today")) ? QDateTime(today, QTime(12, 0))
                                                                   : QDateTime::currentDateTime();
@@ -120,8 +123,7 @@ int runIcs(QStringList args) {
     {
         fb::Transaction transaction(*attachment, fb::Transaction::Mode::ReadOnly);
         fb::Statement query(transaction, statement.sql);
-        for (const QString& name : query.paramNames())
-            query.setParam(name, statement.params.value(name));
+        query.setParams(statement.params);
         query.open();
         const auto field = [&query](const QString& name) { return query.value(name); };
         while (query.fetch()) {

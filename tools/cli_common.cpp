@@ -3,14 +3,52 @@
 #include "core/server_settings.h"
 #include "server_login.h"
 
+#include "core/win1251.h"
 #include "fb/attachment.h"
 #include "fb/error.h"
 #include "status/schedule_filter.h"
 #include "store/database_creator.h"
+#include "store/schema_check.h"
 
 #include <QFileInfo>
 
 namespace cli {
+
+const char kExitCodesUsage[] =
+    "Exit codes:\n"
+    "  0  done\n"
+    "  1  the engine refused the work, or the run reported failures or damage\n"
+    "  2  bad input: arguments, files, text outside Windows-1251, a file that is no\n"
+    "     database of this program, an output that would overwrite an input\n"
+    "  3  the check could not be made (missing rights, a service that is not there)\n";
+
+QString shown(const QString& text) {
+    QString out;
+    out.reserve(text.size());
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u == u'\n')
+            out += QLatin1String("\\n");
+        else if (u == u'\r')
+            out += QLatin1String("\\r");
+        else if (u == u'\t')
+            out += QLatin1String("\\t");
+        else if (u < 0x20 || (u >= 0x7F && u < 0xA0))
+            out += QStringLiteral("\\x%1").arg(int(u), 2, 16, QLatin1Char('0'));
+        else
+            out += c;
+    }
+    return out;
+}
+
+void requireWin1251(const QString& option, const QString& text) {
+    QString offending;
+    if (!win1251::fits(text, &offending))
+        throw Failure{kExitUsage,
+                      QStringLiteral("%1: символ «%2» нельзя сохранить в базе данных (кодировка "
+                                     "Windows-1251); уберите его из текста.")
+                          .arg(option, offending)};
+}
 
 void print(std::FILE* stream, const QString& text) {
     const QByteArray bytes = text.toUtf8();
@@ -38,13 +76,20 @@ std::unique_ptr<fb::Attachment> openDatabase(const Options& options) {
         throw Failure{kExitUsage, QString::fromUtf8(e.what())};
     }
     auto attachment = std::make_unique<fb::Attachment>();
+    QStringList missing;
     try {
         attachment->attach(server ? path : QFileInfo(path).absoluteFilePath(), params);
+        missing = store::missingScheduleTables(*attachment);
     } catch (const fb::Error& e) {
         throw Failure{
             kExitUsage,
             QStringLiteral("cannot open the database %1: %2").arg(path, e.message().trimmed())};
     }
+    if (!missing.isEmpty())
+        throw Failure{kExitUsage,
+                      QStringLiteral("«%1» — не база данных программы «Сроковед»: в ней нет "
+                                     "таблиц %2.")
+                          .arg(path, missing.join(QStringLiteral(", ")))};
     return attachment;
 }
 

@@ -24,8 +24,12 @@ class Attachment;
 namespace cli {
 
 inline constexpr int kExitOk = 0;
-inline constexpr int kExitRunFailed = 1; // the run reported failures or was refused as a whole
-inline constexpr int kExitUsage = 2;     // bad arguments, unreadable files, unusable database
+inline constexpr int kExitRunFailed = 1;  // the run reported failures or was refused as a whole
+inline constexpr int kExitUsage = 2;      // bad input: arguments, files, text, a database not ours
+inline constexpr int kExitNotChecked = 3; // the check could not be made (rights, a service)
+
+// The exit codes as --help lists them.
+extern const char kExitCodesUsage[];
 
 // A message for the user that ends the program with an exit code.
 struct Failure {
@@ -35,6 +39,11 @@ struct Failure {
 
 void print(std::FILE* stream, const QString& text);
 void printLine(const QString& text);
+// Text from the database as one printable field: line breaks, tabs and other control
+// characters (a terminal's escape codes among them) are written as \n, \t, \xHH.
+QString shown(const QString& text);
+// Refuses text that the database's code page (Windows-1251) cannot hold; option names it.
+void requireWin1251(const QString& option, const QString& text);
 QString isoDate(const QDate& date);
 
 class Options {

@@ -5,6 +5,7 @@
 #include "cli_calendar.h"
 #include "cli_common.h"
 #include "cli_marks.h"
+#include "cli_output.h"
 #include "cli_print.h"
 #include "cli_service.h"
 #include "core/clock.h"
@@ -45,8 +46,8 @@ const char kServerUsage[] =
     "A database on a Firebird server is named --db host/port:/path/on/server.fdb (or\n"
     "host:path); the tool then logs in as ISC_USER (default SYSDBA) with ISC_PASSWORD,\n"
     "or asks for the password on the terminal.\n"
-    "Dates are YYYY-MM-DD; --today defaults to the system date.\n"
-    "Exit codes: 0 done, 1 the run reported failures, 2 bad arguments or database.\n";
+    "Dates are YYYY-MM-DD; --today defaults to the system date. Names and comments\n"
+    "from the database are printed with control characters as \\n, \\t, \\xHH.\n";
 
 const char kUsage[] =
     "Usage:\n"
@@ -202,8 +203,8 @@ int runDue(const Options& options) {
             buhEntryFrom([&](const QString& field) { return query.value(field); });
         printLine(QStringLiteral("%1\t%2\t%3\t%4")
                       .arg(isoDate(entry.dtAction.date()),
-                           statusText(entryStatus(entry, now, today)), query.value(7).toString(),
-                           query.value(8).toString()));
+                           statusText(entryStatus(entry, now, today)),
+                           shown(query.value(7).toString()), shown(query.value(8).toString())));
     }
     transaction.commit();
     return kExitOk;
@@ -232,8 +233,7 @@ int runList(const Options& options, bool allDates) {
     std::unique_ptr<fb::Attachment> attachment = openDatabase(options);
     fb::Transaction transaction(*attachment, fb::Transaction::Mode::ReadOnly);
     fb::Statement query(transaction, statement.sql);
-    for (const QString& name : query.paramNames())
-        query.setParam(name, statement.params.value(name));
+    query.setParams(statement.params);
     query.open();
     const QDateTime now(today, QTime(12, 0));
     const auto field = [&](const char* name) { return query.value(QString::fromLatin1(name)); };
@@ -251,8 +251,8 @@ int runList(const Options& options, bool allDates) {
                                   isoDay(field("DT_ACTION")),
                                   isoDay(field("DT_ACTUAL")),
                                   cyclingKeyword(entry.cycling),
-                                  field("BUH_ACCOUNT_NAME").toString(),
-                                  field("ORGANIZATION_NAME").toString(),
+                                  shown(field("BUH_ACCOUNT_NAME").toString()),
+                                  shown(field("ORGANIZATION_NAME").toString()),
                                   statusName(entryStatus(entry, now, today))};
         printLine(columns.join(QLatin1Char('\t')));
     }
@@ -285,12 +285,19 @@ int runPrint(const Options& options, bool allDates, bool stats) {
             kExitUsage,
             QStringLiteral("--format needs pdf, xlsx, txt or html, not \"%1\"").arg(job.format)};
     job.statement = scheduleStatement(options, allDates, job.today, &job.filter, &job.statuses);
+    refuseOverwritingInput(job.outPath,
+                           {options.requiredText(QStringLiteral("--db")), job.templatePath});
     std::unique_ptr<fb::Attachment> attachment = openDatabase(options);
+    // The exporter writes a file of its own, which takes the name asked for only when whole.
+    const QString target = job.outPath;
+    AtomicOutput output(target);
+    job.outPath = output.path();
     try {
         const int rows = runPrintJob(job, *attachment);
-        printLine(QStringLiteral("printed %1 rows to %2").arg(rows).arg(job.outPath));
+        output.commit();
+        printLine(QStringLiteral("printed %1 rows to %2").arg(rows).arg(target));
     } catch (const CliPrintError& e) {
-        throw Failure{kExitUsage, e.message()};
+        throw Failure{kExitUsage, QString(e.message()).replace(output.path(), target)};
     }
     return kExitOk;
 }
@@ -299,7 +306,7 @@ int run(const QStringList& args) {
     if (args.contains(QStringLiteral("--help")) || args.contains(QStringLiteral("-h"))) {
         print(stdout, QString::fromUtf8(kUsage) + QString::fromUtf8(kMarkUsage) +
                           QString::fromUtf8(kCalendarUsage) + QString::fromUtf8(kServiceUsage) +
-                          QString::fromUtf8(kServerUsage));
+                          QString::fromUtf8(kServerUsage) + QString::fromUtf8(kExitCodesUsage));
         return kExitOk;
     }
     if (args.isEmpty())

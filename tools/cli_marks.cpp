@@ -44,13 +44,15 @@ int runMark(const Options& options) {
             throw Failure{kExitUsage,
                           QStringLiteral("--date needs a date YYYY-MM-DD, not \"%1\"").arg(*text)};
     }
+    const QString comment = options.text(QStringLiteral("--comment")).value_or(QString());
+    requireWin1251(QStringLiteral("--comment"), comment);
     std::unique_ptr<fb::Attachment> attachment = openDatabase(options);
     const int user = markingUser(*attachment, options);
-    if (!store::marks::mark(*attachment, id, day,
-                            options.text(QStringLiteral("--comment")).value_or(QString()), user))
+    if (!store::marks::mark(*attachment, id, day, comment, user))
         throw noEntry(id);
-    printLine(
-        QStringLiteral("marked %1 by %2").arg(id).arg(store::users::shownName(*attachment, user)));
+    printLine(QStringLiteral("marked %1 by %2")
+                  .arg(id)
+                  .arg(shown(store::users::shownName(*attachment, user))));
     return kExitOk;
 }
 
@@ -70,14 +72,13 @@ int runEntry(const Options& options) {
     if (!entry)
         throw noEntry(id);
     printLine(QStringLiteral("id=%1").arg(entry->id));
-    printLine(QStringLiteral("report=") + entry->report);
-    printLine(QStringLiteral("organisation=") + entry->organisation);
+    printLine(QStringLiteral("report=") + shown(entry->report));
+    printLine(QStringLiteral("organisation=") + shown(entry->organisation));
     printLine(QStringLiteral("deadline=") + isoDate(entry->deadline));
     printLine(QStringLiteral("submitted=") +
               (entry->submitted.isValid() ? isoDate(entry->submitted) : QString()));
-    printLine(QStringLiteral("submitted_by=") + entry->submittedBy);
-    printLine(QStringLiteral("comment=") +
-              QString(entry->comment).replace('\n', QLatin1String("\\n")));
+    printLine(QStringLiteral("submitted_by=") + shown(entry->submittedBy));
+    printLine(QStringLiteral("comment=") + shown(entry->comment));
     printLine(QStringLiteral("recorded=") +
               entry->recorded.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
     return kExitOk;

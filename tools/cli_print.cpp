@@ -79,8 +79,7 @@ void setVariables(report::Report& rep, const CliPrintJob& job, fb::Attachment& a
 void readList(report::TableRowSource& rows, const CliPrintJob& job, fb::Attachment& attachment) {
     fb::Transaction tr(attachment, fb::Transaction::Mode::ReadOnly);
     fb::Statement query(tr, job.statement.sql);
-    for (const QString& name : query.paramNames())
-        query.setParam(name, job.statement.params.value(name));
+    query.setParams(job.statement.params);
     query.open();
     QStringList fields;
     for (int i = 0; i < query.columnCount(); ++i)

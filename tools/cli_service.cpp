@@ -5,6 +5,8 @@
 #include "core/server_settings.h"
 #include "server_login.h"
 
+#include "cli_output.h"
+#include "service/database_file.h"
 #include "service/database_service.h"
 #include "service/service_paths.h"
 
@@ -23,9 +25,16 @@ const char kServiceUsage[] =
     "  sroko-cli restore --db TARGET --from FILE.fbk\n"
     "      Restores the backup into a new file beside TARGET, validates it and only\n"
     "      then puts it in TARGET's place; refuses when another connection uses\n"
-    "      TARGET (the restored copy is kept and named).\n"
+    "      TARGET (the restored copy is kept and named), and refuses a TARGET that is\n"
+    "      a folder, the backup itself or a file that is no database.\n"
+    "  sroko-cli restore --db TARGET [--clean-leftovers]\n"
+    "      Lists the copies that killed or refused restores left beside TARGET, and\n"
+    "      unfinished backups, as leftover SIZE TAB FILE; --clean-leftovers deletes\n"
+    "      them (never TARGET, never a file in use).\n"
     "  sroko-cli validate --db PATH\n"
-    "      Checks the whole database; exit 1 with the engine's lines when it has errors.\n";
+    "      Checks the whole database (online while other connections use it) and\n"
+    "      prints OK; the engine's warnings go to standard error. Exit 1 with the\n"
+    "      engine's lines when it found damage, 3 when it could not check (rights).\n";
 
 namespace {
 
@@ -105,13 +114,23 @@ int runBackup(const Options& options) {
     print(stdout, result.file + QLatin1Char('\n'));
     if (keep > 0) {
         const QDir dir(QFileInfo(result.file).absolutePath());
-        QStringList backups;
-        for (const QString& name : dir.entryList(QDir::Files, QDir::Name))
-            if (service_paths::isManualBackupName(name) && dir.filePath(name) != result.file)
-                backups << name;
-        // The names sort by their time stamp: the oldest come first.
-        for (qsizetype i = 0; i + keep - 1 < backups.size(); ++i) {
-            const QString path = dir.filePath(backups.at(i));
+        // Only backups known to be complete count: one cut short by a kill or a full disk
+        // (made by an older version, or copied in) is no backup to keep in place of a good
+        // one, and is left for the user to look at.
+        QStringList complete;
+        for (const QString& name : dir.entryList(QDir::Files, QDir::Name)) {
+            if (!service_paths::isManualBackupName(name))
+                continue;
+            if (database_file::isCompleteBackup(dir.filePath(name)))
+                complete << name;
+            else
+                print(stderr, QStringLiteral(
+                                  "sroko-cli: backup not known to be complete, left as it is: %1\n")
+                                  .arg(dir.filePath(name)));
+        }
+        // The names sort by their time stamp: the oldest come first, the newest stay.
+        for (qsizetype i = 0; i + keep < complete.size(); ++i) {
+            const QString path = dir.filePath(complete.at(i));
             if (QFile::remove(path))
                 print(stdout, QStringLiteral("deleted %1\n").arg(path));
             else
@@ -121,14 +140,58 @@ int runBackup(const Options& options) {
     return kExitOk;
 }
 
-int runRestore(const Options& options) {
+// The copies earlier restores left beside the target, with their sizes; deleted on request.
+int runLeftovers(const QString& target, bool clean) {
+    const QString absolute = QFileInfo(target).absoluteFilePath();
+    const QList<DatabaseService::Leftover> files =
+        clean ? DatabaseService::removeLeftovers(absolute) : DatabaseService::leftovers(absolute);
+    for (const DatabaseService::Leftover& file : files)
+        print(stdout, QStringLiteral("%1 %2\t%3\n")
+                          .arg(clean ? QStringLiteral("deleted") : QStringLiteral("leftover"))
+                          .arg(file.size)
+                          .arg(file.path));
+    if (!clean && !files.isEmpty())
+        print(stderr, QStringLiteral("sroko-cli: --clean-leftovers deletes these files; the "
+                                     "database itself is never touched.\n"));
+    return kExitOk;
+}
+
+int runRestore(const Options& options, bool cleanLeftovers) {
     const QString target = options.text(QStringLiteral("--db")).value_or(QString());
     const QString backup = options.text(QStringLiteral("--from")).value_or(QString());
+    if (!target.isEmpty() && backup.isEmpty() && !onServer(target))
+        return runLeftovers(target, cleanLeftovers);
+    if (cleanLeftovers)
+        return usageError(QStringLiteral("--clean-leftovers goes without --from"));
     if (target.isEmpty() || backup.isEmpty())
         return usageError(QStringLiteral("restore needs --db and --from"));
     const bool server = onServer(target);
     if (!server && !QFileInfo(backup).isFile())
         return usageError(QStringLiteral("backup file not found: %1").arg(backup));
+    if (!server) {
+        // The restore writes only a database over a database: never over its own backup, a
+        // folder, or a file of anything else.
+        if (service_paths::isSameFile(target, backup))
+            return usageError(QStringLiteral("«%1» — это файл архива; база данных не будет "
+                                             "восстановлена поверх него.")
+                                  .arg(target));
+        switch (fileKind(target)) {
+        case FileKind::Missing:
+        case FileKind::FirebirdDatabase:
+            break;
+        case FileKind::Folder:
+            return usageError(
+                QStringLiteral("«%1» — это папка; укажите файл базы данных.").arg(target));
+        case FileKind::FirebirdBackup:
+        case FileKind::Other:
+            return usageError(QStringLiteral("«%1» — не файл базы данных; восстановление "
+                                             "не будет записано поверх него.")
+                                  .arg(target));
+        }
+        if (!QFileInfo(QFileInfo(target).absolutePath()).isDir())
+            return usageError(
+                QStringLiteral("folder not found: %1").arg(QFileInfo(target).absolutePath()));
+    }
     // The engine's restore asks on the console for the next volume of a cut-off backup; with
     // nothing to read it gives up instead of waiting for a key.
     if (!std::freopen("/dev/null", "r", stdin))
@@ -155,13 +218,25 @@ int runValidate(const Options& options) {
     if (!server && !QFileInfo(db).isFile())
         return usageError(QStringLiteral("database not found: %1").arg(db));
     DatabaseService service = serviceFor(db);
-    StderrLog log;
-    return service.validate(server ? parseServerDatabase(db)->database
-                                   : QFileInfo(db).absoluteFilePath(),
-                            log)
-                   .ok
-               ? kExitOk
-               : kExitRunFailed;
+    DatabaseService::Result result;
+    {
+        StderrLog log;
+        result = service.validate(
+            server ? parseServerDatabase(db)->database : QFileInfo(db).absoluteFilePath(), log);
+    }
+    switch (result.validation.kind) {
+    case ValidationVerdict::Kind::Sound:
+        printLine(QStringLiteral("OK"));
+        return kExitOk;
+    case ValidationVerdict::Kind::SoundWithWarnings:
+        printLine(QStringLiteral("OK, warnings: %1").arg(result.validation.lines.size()));
+        return kExitOk;
+    case ValidationVerdict::Kind::Damaged:
+        return kExitRunFailed;
+    case ValidationVerdict::Kind::NotChecked:
+        break;
+    }
+    return kExitNotChecked;
 }
 
 } // namespace
@@ -174,8 +249,11 @@ std::optional<int> dispatch(const QStringList& args) {
     const QString db = QStringLiteral("--db");
     if (command == QLatin1String("backup"))
         return runBackup(Options(rest, {db, QStringLiteral("--to"), QStringLiteral("--keep")}));
-    if (command == QLatin1String("restore"))
-        return runRestore(Options(rest, {db, QStringLiteral("--from")}));
+    if (command == QLatin1String("restore")) {
+        QStringList withValues = rest;
+        const bool clean = withValues.removeAll(QStringLiteral("--clean-leftovers")) > 0;
+        return runRestore(Options(withValues, {db, QStringLiteral("--from")}), clean);
+    }
     if (command == QLatin1String("validate"))
         return runValidate(Options(rest, {db}));
     return std::nullopt;

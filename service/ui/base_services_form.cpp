@@ -87,7 +87,8 @@ TBaseServicesForm::TBaseServicesForm(TDM& dm, const AppContext& context,
 
     DatabaseService::Settings settings;
     settings.connectString = dm.ServiceConnectString;
-    settings.login = dm.serviceLogin();
+    if (dm.onServer())
+        settings.login = dm.serviceLogin();
     const Clock* clock = context.clock;
     settings.now = [clock] { return clock ? clock->now() : QDateTime::currentDateTime(); };
     m_service = std::make_unique<DatabaseService>(settings, std::move(connection));
@@ -133,6 +134,7 @@ TBaseServicesForm::TBaseServicesForm(TDM& dm, const AppContext& context,
 
     m_closeConfirmed = false;
     UpdateDBVersion();
+    updateLeftoversButton();
 }
 
 TBaseServicesForm::~TBaseServicesForm() = default;
@@ -177,9 +179,13 @@ QWidget* TBaseServicesForm::buildRestoreTab() {
                                QStringLiteral("Очистить протокол восстановления"), tab);
     btRestore = button(QStringLiteral("Восстан."), "btRestore",
                        QStringLiteral("Восстановить БД из архивной копии"), tab);
+    btLeftovers =
+        button(QStringLiteral("Удалить остатки ..."), "btLeftovers",
+               QStringLiteral("Удалить копии, оставшиеся от прерванных восстановлений"), tab);
     row->addWidget(btClearRestoreLog);
     row->addWidget(btRestore);
     row->addStretch(1);
+    row->addWidget(btLeftovers);
     layout->addLayout(row);
     layout->addWidget(new QLabel(QStringLiteral("Файл архива (*.fbk) :"), tab));
     fnGBK = fileBox("fnGBK", tab);
@@ -191,6 +197,7 @@ QWidget* TBaseServicesForm::buildRestoreTab() {
     layout->addWidget(mmRestoreLog, 1);
     connect(btClearRestoreLog, &QPushButton::clicked, mmRestoreLog, &QPlainTextEdit::clear);
     connect(btRestore, &QPushButton::clicked, this, &TBaseServicesForm::btRestoreClick);
+    connect(btLeftovers, &QPushButton::clicked, this, &TBaseServicesForm::btLeftoversClick);
     connect(fnGBK, &ButtonEdit::buttonClicked, this, &TBaseServicesForm::fnGBKButtonClick);
     connect(fnGDB, &ButtonEdit::buttonClicked, this, &TBaseServicesForm::fnGDBButtonClick);
     return tab;
@@ -385,6 +392,40 @@ void TBaseServicesForm::btRestoreClick() {
                 .arg(target),
             kCaption);
     UpdateDBVersion();
+    updateLeftoversButton();
+}
+
+QString TBaseServicesForm::leftoversTarget() const {
+    return m_service->onServer() ? QString() : m_service->currentDatabase();
+}
+
+void TBaseServicesForm::updateLeftoversButton() {
+    const QString target = leftoversTarget();
+    btLeftovers->setEnabled(!target.isEmpty() && !DatabaseService::leftovers(target).isEmpty());
+}
+
+void TBaseServicesForm::btLeftoversClick() {
+    const QString target = leftoversTarget();
+    const QList<DatabaseService::Leftover> files =
+        target.isEmpty() ? QList<DatabaseService::Leftover>() : DatabaseService::leftovers(target);
+    if (files.isEmpty()) {
+        updateLeftoversButton();
+        return;
+    }
+    QString list;
+    for (const DatabaseService::Leftover& file : files)
+        list += QStringLiteral("%1 (%2)\n").arg(file.path, DatabaseService::sizeText(file.size));
+    if (!ask(QStringLiteral("Рядом с базой данных остались файлы прерванных восстановлений и "
+                            "архиваций:\n%1\nУдалить их? Сама база данных и другие файлы не "
+                            "затрагиваются.")
+                 .arg(list),
+             MsgIcon::Question, MsgResult::No))
+        return;
+    MemoLog log(*this, mmRestoreLog);
+    for (const DatabaseService::Leftover& file : DatabaseService::removeLeftovers(target))
+        log.appendLine(QStringLiteral("Удалён файл: %1 (%2)")
+                           .arg(file.path, DatabaseService::sizeText(file.size)));
+    updateLeftoversButton();
 }
 
 void TBaseServicesForm::btRepairClick() {

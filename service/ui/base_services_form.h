@@ -34,6 +34,8 @@ public:
     // Commands.
     void btBackupNowClick();
     void btRestoreClick();
+    // Offers to delete the copies that killed or refused restores left beside the database.
+    void btLeftoversClick();
     void btRepairClick();
     void btRunSQLClick();
     void fnGBKButtonClick();
@@ -60,6 +62,7 @@ public:
     QPlainTextEdit* mmBackupLog = nullptr;
     QPushButton* btClearRestoreLog = nullptr;
     QPushButton* btRestore = nullptr;
+    QPushButton* btLeftovers = nullptr;
     ButtonEdit* fnGBK = nullptr;
     ButtonEdit* fnGDB = nullptr;
     QPlainTextEdit* mmRestoreLog = nullptr;
@@ -92,6 +95,9 @@ private:
     QWidget* buildScriptTab();
     QPlainTextEdit* makeLog(const char* name);
     void setBusy(bool busy);
+    // The local database whose folder the leftovers are looked for in; empty on a server.
+    QString leftoversTarget() const;
+    void updateLeftoversButton();
     void showServiceLine(const QString& line);
     // The program cannot go on without its connection.
     void emergencyEnd();

@@ -1,4 +1,6 @@
 #include "books_fixture.h"
+#include "holidays_seed.h"
+#include "support/calendar_data.h"
 
 #include "books/buh_holidays_form.h"
 #include "books/calendar_import_form.h"
@@ -14,33 +16,19 @@
 
 namespace {
 
-// The calendar as a user typed it for 2025, a day without a kind, and a monthly report due
-// two days after the month ends (so April's report falls on Friday 2 May).
-constexpr char kSeed[] =
-    "INSERT INTO BUH_HOLIDAY (ID, NAME, DAY_MONTH, MONTH_YEAR, HOLIDAY_WORK) VALUES (1, 'День "
-    "Победы', 9, 5, 0);"
-    "INSERT INTO BUH_HOLIDAY (ID, NAME, DAY_MONTH, MONTH_YEAR, HOLIDAY_WORK) VALUES (2, 'Новый "
-    "год', 1, 1, 0);"
-    "INSERT INTO BUH_HOLIDAY (ID, NAME, DAY_MONTH, MONTH_YEAR, HOLIDAY_WORK) VALUES (3, 'Рабочая "
-    "суббота', 1, 11, 1);"
-    "INSERT INTO BUH_HOLIDAY (ID, NAME, DAY_MONTH, MONTH_YEAR, HOLIDAY_WORK) VALUES (4, "
-    "'Рождество', 7, 1, 0);"
-    "INSERT INTO BUH_HOLIDAY (ID, NAME, DAY_MONTH, MONTH_YEAR, HOLIDAY_WORK) VALUES (5, 'Без "
-    "типа', 3, 3, NULL);"
-    "INSERT INTO ORGANIZATION (ID, NAME) VALUES (10, 'ООО Ромашка');"
+// The typed calendar and a monthly report due two days after the month ends (so April's
+// report falls on Friday 2 May).
+constexpr char kReportSeed[] =
     "INSERT INTO BUH_ACCOUNT (ID, NAME, DAY_ACTION, CYCLING, DAY_WARNING, DEL) VALUES (3, "
-    "'Сводка', "
-    "2, 0, 3, 0);"
+    "'Сводка', 2, 0, 3, 0);"
     "INSERT INTO BUH_ACCOUNT_ORGANIZATION (BUH_ACCOUNT_ID, ORGANIZATION_ID, ON_OFF) VALUES (3, 10, "
     "1);";
 
-QString calendarFile(const char* name) {
-    return QStringLiteral(SROKO_SOURCE_DIR "/tests/calendar/data/") + QString::fromLatin1(name);
-}
-
 class CalendarImportFormTest : public BooksFixture {
 protected:
-    QString seedSql() const override { return QString::fromUtf8(kSeed); }
+    QString seedSql() const override {
+        return QString::fromUtf8(kHolidaysSeed) + QString::fromUtf8(kReportSeed);
+    }
     void SetUp() override {
         BooksFixture::SetUp();
         m_clock.setToday(QDate(2025, 3, 10));
@@ -84,7 +72,7 @@ TEST_F(CalendarImportFormTest, ThePreviewShowsTheChangeAndTheCorrectionFollowsTh
     TBuhHolidaysForm form(*m_env);
     EXPECT_EQ(form.TBtn_ImportCalendar->text(),
               QStringLiteral("Импорт производственного календаря ..."));
-    chooseFile(calendarFile("calendar_2025_2026.csv"));
+    chooseFile(calendarData("calendar_2025_2026.csv"));
     onExec<TCalendarImportForm>(QStringLiteral("TCalendarImportForm"), [](TCalendarImportForm& f) {
         EXPECT_EQ(f.windowTitle(), QStringLiteral("Импорт производственного календаря"));
         // The clock's year first; the other year of the file offered.
@@ -146,7 +134,7 @@ TEST_F(CalendarImportFormTest, ABadFileOrACancelLeavesTheCalendarAsItWas) {
     EXPECT_EQ(calendar(), before);
 
     m_dialogs.clear();
-    chooseFile(calendarFile("calendar_2026.xml"));
+    chooseFile(calendarData("calendar_2026.xml"));
     onExec<TCalendarImportForm>(QStringLiteral("TCalendarImportForm"), [](TCalendarImportForm& f) {
         EXPECT_EQ(f.CB_Year->currentText(), QStringLiteral("2026")); // the only year of the file
         f.Btn_Cancel->click();

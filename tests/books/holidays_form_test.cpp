@@ -1,4 +1,5 @@
 #include "books_fixture.h"
+#include "holidays_seed.h"
 
 #include "books/buh_holidays_ae_form.h"
 #include "books/buh_holidays_form.h"
@@ -15,20 +16,8 @@
 
 namespace {
 
-// Days entered in no particular order, one without a kind; a monthly report with a special
-// term is on for one client.
-constexpr char kSeed[] =
-    "INSERT INTO BUH_HOLIDAY (ID, NAME, DAY_MONTH, MONTH_YEAR, HOLIDAY_WORK) VALUES (1, 'День "
-    "Победы', 9, 5, 0);"
-    "INSERT INTO BUH_HOLIDAY (ID, NAME, DAY_MONTH, MONTH_YEAR, HOLIDAY_WORK) VALUES (2, 'Новый "
-    "год', 1, 1, 0);"
-    "INSERT INTO BUH_HOLIDAY (ID, NAME, DAY_MONTH, MONTH_YEAR, HOLIDAY_WORK) VALUES (3, 'Рабочая "
-    "суббота', 1, 11, 1);"
-    "INSERT INTO BUH_HOLIDAY (ID, NAME, DAY_MONTH, MONTH_YEAR, HOLIDAY_WORK) VALUES (4, "
-    "'Рождество', 7, 1, 0);"
-    "INSERT INTO BUH_HOLIDAY (ID, NAME, DAY_MONTH, MONTH_YEAR, HOLIDAY_WORK) VALUES (5, 'Без "
-    "типа', 3, 3, NULL);"
-    "INSERT INTO ORGANIZATION (ID, NAME) VALUES (10, 'ООО Ромашка');"
+// The typed calendar; a monthly report with a special term is on for the client.
+constexpr char kReportSeed[] =
     "INSERT INTO BUH_ACCOUNT (ID, NAME, DAY_ACTION, DAY_ACTION_12, CYCLING, DAY_WARNING, DEL) "
     "VALUES (3, 'РСВ', 20, 45, 0, 3, 0);"
     "INSERT INTO BUH_ACCOUNT_ORGANIZATION (BUH_ACCOUNT_ID, ORGANIZATION_ID, ON_OFF) VALUES (3, 10, "
@@ -48,7 +37,9 @@ void PrintTo(const Day& d, std::ostream* out) {
 
 class HolidaysFormTest : public BooksFixture {
 protected:
-    QString seedSql() const override { return QString::fromUtf8(kSeed); }
+    QString seedSql() const override {
+        return QString::fromUtf8(kHolidaysSeed) + QString::fromUtf8(kReportSeed);
+    }
 
     QList<Day> shownDays(const TBuhHolidaysForm& form) const {
         QList<Day> days;

@@ -1,4 +1,4 @@
-#include "calendar_data.h"
+#include "support/calendar_data.h"
 
 #include "calendar/calendar_import.h"
 #include "core/clock.h"

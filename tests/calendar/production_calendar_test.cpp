@@ -1,4 +1,4 @@
-#include "calendar_data.h"
+#include "support/calendar_data.h"
 
 #include "calendar/holiday_plan.h"
 #include "calendar/production_calendar.h"

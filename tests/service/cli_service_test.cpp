@@ -81,7 +81,11 @@ TEST(CliService, BackupToAnotherFolderAndBadArguments) {
                       db.folder() + QStringLiteral("/none.fdb")})
                   .exitCode,
               2);
-    EXPECT_EQ(runCli({QStringLiteral("restore"), QStringLiteral("--db"), db.path()}).exitCode, 2);
+    EXPECT_EQ(runCli({QStringLiteral("restore"), QStringLiteral("--from"), db.path()}).exitCode, 2);
+    EXPECT_EQ(runCli({QStringLiteral("restore"), QStringLiteral("--db"), db.path(),
+                      QStringLiteral("--from"), db.path(), QStringLiteral("--clean-leftovers")})
+                  .exitCode,
+              2);
 }
 
 TEST(CliService, RestoreRefusesATargetTheProgramUses) {

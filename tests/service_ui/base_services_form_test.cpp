@@ -28,18 +28,15 @@ QStringList lines(const QPlainTextEdit* log) {
     return log->toPlainText().split(QLatin1Char('\n'));
 }
 
-// A program folder with its database and settings, the data module connected to it, and the
-// window over them.
-class ServiceWindow : public ::testing::Test {
+// A program folder as ./run.sh makes it (the database, no [DB] section naming it), the data
+// module connected to it, and the window over them.
+class ServiceWindowInARunShFolder : public ::testing::Test {
 protected:
     void SetUp() override {
         QDir(m_folder.path()).mkpath(QStringLiteral("Base"));
         m_db = m_folder.filePath(QStringLiteral("Base/Sroko.fdb"));
+        // As ./run.sh makes it: the database with its demo data, no settings file yet.
         TestDatabase::createAt(m_db, true);
-        QFile ini(m_folder.filePath(QStringLiteral("Sroko.ini")));
-        ini.open(QIODevice::WriteOnly);
-        ini.write(QStringLiteral("[DB]\r\nDBFile=%1\r\n").arg(m_db).toLocal8Bit());
-        ini.close();
         m_clock.set(QDateTime(QDate(2024, 3, 15), QTime(14, 5, 9)));
         m_context.programFolder = m_folder.path();
         m_context.dialogs = &m_dialogs;
@@ -99,7 +96,7 @@ protected:
 
 } // namespace
 
-TEST_F(ServiceWindow, OpensWithItsTabsPathAndVersion) {
+TEST_F(ServiceWindowInARunShFolder, OpensWithItsTabsPathAndVersion) {
     EXPECT_EQ(m_form->windowTitle(), QStringLiteral("Сервис базы данных"));
     ASSERT_EQ(m_form->PageControl->count(), 4);
     const QStringList tabs = {QStringLiteral("Архивирование"), QStringLiteral("Восстановление"),
@@ -116,7 +113,7 @@ TEST_F(ServiceWindow, OpensWithItsTabsPathAndVersion) {
     EXPECT_EQ(m_form->mmSqlLog->lineWrapMode(), QPlainTextEdit::NoWrap);
 }
 
-TEST_F(ServiceWindow, BackupAsksThenLogsTheFileMade) {
+TEST_F(ServiceWindowInARunShFolder, BackupAsksThenLogsTheFileMade) {
     m_dialogs.answer(MsgResult::No);
     m_form->btBackupNowClick();
     EXPECT_EQ(m_dialogs.lastMessage().text,
@@ -129,7 +126,7 @@ TEST_F(ServiceWindow, BackupAsksThenLogsTheFileMade) {
     EXPECT_TRUE(m_form->PageControl->isEnabled());
 }
 
-TEST_F(ServiceWindow, RestoreOverTheCurrentDatabaseReconnects) {
+TEST_F(ServiceWindowInARunShFolder, RestoreOverTheCurrentDatabaseReconnects) {
     const QString backup = backupNow();
     chooseIn("OpenDialogGBK", backup);
     m_form->fnGBKButtonClick();
@@ -152,7 +149,7 @@ TEST_F(ServiceWindow, RestoreOverTheCurrentDatabaseReconnects) {
     EXPECT_TRUE(log.contains(QStringLiteral("создан файл базы данных: ") + m_db));
 }
 
-TEST_F(ServiceWindow, RestoreWithoutABackupFileOrTargetSaysSo) {
+TEST_F(ServiceWindowInARunShFolder, RestoreWithoutABackupFileOrTargetSaysSo) {
     m_form->fnGBK->setText(m_folder.filePath(QStringLiteral("nowhere/x.fbk")));
     m_form->btRestoreClick();
     EXPECT_EQ(m_dialogs.lastMessage().text, QStringLiteral("Не указан файл архива базы данных."));
@@ -163,7 +160,7 @@ TEST_F(ServiceWindow, RestoreWithoutABackupFileOrTargetSaysSo) {
     EXPECT_EQ(m_dialogs.lastMessage().text, QStringLiteral("Не указан файл базы данных."));
 }
 
-TEST_F(ServiceWindow, AFailedReconnectEndsTheProgram) {
+TEST_F(ServiceWindowInARunShFolder, AFailedReconnectEndsTheProgram) {
     const QString backup = backupNow();
     m_form->fnGBK->setText(backup);
     m_form->fnGDB->setText(m_db);
@@ -176,7 +173,7 @@ TEST_F(ServiceWindow, AFailedReconnectEndsTheProgram) {
     EXPECT_EQ(m_ended, 1);
 }
 
-TEST_F(ServiceWindow, RepairEndsWithTheRestartBox) {
+TEST_F(ServiceWindowInARunShFolder, RepairEndsWithTheRestartBox) {
     m_dialogs.answer(MsgResult::Yes);
     m_form->btRepairClick();
     EXPECT_EQ(lines(m_form->mmRepairLog).last(),
@@ -187,7 +184,7 @@ TEST_F(ServiceWindow, RepairEndsWithTheRestartBox) {
               QStringList({QStringLiteral("Sroko.fdb")}));
 }
 
-TEST_F(ServiceWindow, ScriptShowsItsTextThenStopsAtTheFailingStatement) {
+TEST_F(ServiceWindowInARunShFolder, ScriptShowsItsTextThenStopsAtTheFailingStatement) {
     const QString script = m_folder.filePath(QStringLiteral("update.sql"));
     QFile file(script);
     file.open(QIODevice::WriteOnly);
@@ -216,7 +213,7 @@ TEST_F(ServiceWindow, ScriptShowsItsTextThenStopsAtTheFailingStatement) {
     EXPECT_EQ(relations("T_TWO"), 0);
 }
 
-TEST_F(ServiceWindow, ScriptFilesThatCannotRunAndTheMissingVersionRow) {
+TEST_F(ServiceWindowInARunShFolder, ScriptFilesThatCannotRunAndTheMissingVersionRow) {
     m_form->fnSQL->setText(m_folder.filePath(QStringLiteral("none.sql")));
     m_form->btRunSQLClick();
     EXPECT_EQ(m_dialogs.lastMessage().text,
@@ -238,7 +235,7 @@ TEST_F(ServiceWindow, ScriptFilesThatCannotRunAndTheMissingVersionRow) {
               QStringLiteral("Текущая версия базы данных : ошибка определения"));
 }
 
-TEST_F(ServiceWindow, ClosingAsksOnce) {
+TEST_F(ServiceWindowInARunShFolder, ClosingAsksOnce) {
     m_dialogs.answer(MsgResult::No);
     m_form->close();
     EXPECT_TRUE(m_form->isVisible());
@@ -254,7 +251,7 @@ TEST_F(ServiceWindow, ClosingAsksOnce) {
 }
 
 // Pictures of each tab after a run, for a look by eye: SROKO_SCREENSHOT_DIR names the folder.
-TEST_F(ServiceWindow, PicturesOfTheTabsAfterARun) {
+TEST_F(ServiceWindowInARunShFolder, PicturesOfTheTabsAfterARun) {
     const QString folder = qEnvironmentVariable("SROKO_SCREENSHOT_DIR");
     if (folder.isEmpty())
         GTEST_SKIP() << "SROKO_SCREENSHOT_DIR not set";
@@ -283,7 +280,7 @@ TEST_F(ServiceWindow, PicturesOfTheTabsAfterARun) {
     }
 }
 
-TEST_F(ServiceWindow, HelpAndTheScriptHint) {
+TEST_F(ServiceWindowInARunShFolder, HelpAndTheScriptHint) {
     QDir(m_folder.path()).mkpath(QStringLiteral("Help"));
     QFile page(m_folder.filePath(QStringLiteral("Help/BaseService.htm")));
     page.open(QIODevice::WriteOnly);

@@ -18,15 +18,12 @@
 
 // The main menu's item opens the service window; a restore over the database the program uses
 // closes the main window's connection and lists for the swap and opens them again.
-TEST(MainMenuService, RestoreOverTheProgramsDatabaseReopensTheMainWindowsLists) {
+TEST(MainMenuService, InARunShFolderRestoreOverTheProgramsDatabaseReopensTheMainWindowsLists) {
     QTemporaryDir dir;
     QDir(dir.path()).mkpath(QStringLiteral("Base"));
     const QString db = dir.filePath(QStringLiteral("Base/Sroko.fdb"));
+    // As ./run.sh makes it: no settings name the database.
     TestDatabase::createAt(db, true);
-    QFile ini(dir.filePath(QStringLiteral("Sroko.ini")));
-    ini.open(QIODevice::WriteOnly);
-    ini.write(QStringLiteral("[DB]\r\nDBFile=%1\r\n").arg(db).toLocal8Bit());
-    ini.close();
     FixedClock clock(QDateTime(QDate(2025, 3, 10), QTime(9, 0)));
     ScriptedDialogs dialogs;
     int ended = 0;
