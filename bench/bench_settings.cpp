@@ -15,17 +15,30 @@
 #include <QTemporaryDir>
 
 #include <cstdio>
+#include <ctime>
 #include <functional>
 
 namespace {
 
 const QString kSection = QStringLiteral("MAIN_WINDOW");
 
-double secondsOf(const std::function<void()>& work) {
+struct Seconds {
+    double wall = 0;
+    double cpu = 0; // this process's own, so that other work on the machine does not count
+};
+
+double cpuNow() {
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return now.tv_sec + now.tv_nsec / 1e9;
+}
+
+Seconds secondsOf(const std::function<void()>& work) {
     QElapsedTimer timer;
     timer.start();
+    const double cpuStart = cpuNow();
     work();
-    return timer.nsecsElapsed() / 1e9;
+    return {timer.nsecsElapsed() / 1e9, cpuNow() - cpuStart};
 }
 
 void writeFile(const QString& path, int keys) {
@@ -41,9 +54,9 @@ void writeFile(const QString& path, int keys) {
     }
 }
 
-void print(const char* what, int keys, double seconds) {
-    std::printf("keys=%d %s_s=%.3f per_1000_keys_ms=%.2f\n", keys, what, seconds,
-                keys > 0 ? seconds * 1e6 / keys : 0.0);
+void print(const char* what, int keys, Seconds seconds) {
+    std::printf("keys=%d %s wall_s=%.3f cpu_s=%.3f cpu_per_1000_keys_ms=%.2f\n", keys, what,
+                seconds.wall, seconds.cpu, keys > 0 ? seconds.cpu * 1e6 / keys : 0.0);
 }
 
 void measure(const QString& folder, int keys) {

@@ -3,9 +3,9 @@
 #include "core/ini_file.h"
 
 #include <QList>
+#include <QSet>
 #include <QStringList>
 
-#include <algorithm>
 #include <stdexcept>
 #include <utility>
 
@@ -90,13 +90,14 @@ void FormStateStorage::save(const FormState& state) {
         }
     }
 
+    QSet<QString> kept;
+    for (const auto& value : std::as_const(values))
+        kept.insert(value.first.toCaseFolded());
     IniFile::Batch batch(m_ini);
     // Keys of an earlier save that this state no longer has (a column gone, no placement) go,
     // so that a restore does not bring them back.
     for (const QString& key : m_ini.keys(m_section)) {
-        const bool kept = std::any_of(values.cbegin(), values.cend(),
-                                      [&](const auto& value) { return is(value.first, key); });
-        if (!kept)
+        if (!kept.contains(key.toCaseFolded()))
             m_ini.eraseKey(m_section, key);
     }
     for (const auto& [key, value] : values)
