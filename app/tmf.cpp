@@ -530,10 +530,7 @@ void setPaneExtent(QSplitter* splitter, int pane, int extent) {
 } // namespace
 
 void TMF::applyState(const FormState& state) {
-    if (state.size)
-        resize(state.size->expandedTo(minimumSize()));
-    if (state.position)
-        move(*state.position);
+    window_state::applyPlacement(this, state);
     const auto property = [&](const char* name) -> std::optional<int> {
         const auto it = state.properties.find(QString::fromLatin1(name));
         if (it == state.properties.end())
