@@ -2,6 +2,7 @@
 
 #include "core/ini_file.h"
 #include "widgets/dialogs.h"
+#include "widgets/frame_fit.h"
 
 #include <QGuiApplication>
 #include <QScreen>
@@ -99,6 +100,7 @@ void applyPlacement(QWidget* window, const FormState& state) {
     const QRect placed = placeOnScreens(size, state.position, availableAreas());
     window->resize(placed.size());
     window->move(placed.topLeft());
+    fitFrameWhenShown(window);
 }
 
 void applyStateAndSize(QWidget* window, const FormState& state) {
@@ -106,6 +108,7 @@ void applyStateAndSize(QWidget* window, const FormState& state) {
         const QScreen* screen = window->screen();
         window->resize(screen ? state.size->boundedTo(screen->availableGeometry().size())
                               : *state.size);
+        fitFrameWhenShown(window);
     }
     if (state.windowState)
         window->setWindowState(*state.windowState == FormState::kMaximized ? Qt::WindowMaximized

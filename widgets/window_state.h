@@ -45,8 +45,9 @@ void storeStateAndSize(const QWidget* window, FormState& state);
 // position, is centred on the primary screen as at a first start. No areas: as stored.
 QRect placeOnScreens(QSize size, std::optional<QPoint> position, const QList<QRect>& areas);
 
-// Gives the window its stored size and position, fitted to the screens as above. Nothing
-// stored: the window keeps its first-start placement.
+// Gives the window its stored size and position, fitted to the screens as above, and its frame
+// fitted once shown (fitFrameWhenShown). Nothing stored: the window keeps its first-start
+// placement.
 void applyPlacement(QWidget* window, const FormState& state);
 
 } // namespace window_state

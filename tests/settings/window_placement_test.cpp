@@ -125,6 +125,24 @@ TEST(WindowPlacement, ADirectoryIsNoLargerThanItsScreen) {
     EXPECT_EQ(window.size(), QSize(640, 480));
 }
 
+// The stored size is the client area's; once the window is framed, the frame too lies within
+// the screen's available area.
+TEST(WindowPlacement, AFramedWindowLiesWhollyOnItsScreen) {
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    QWidget window;
+    FormState state;
+    state.size = QSize(5000, 5000);
+    state.position = QPoint(0, 0);
+    window_state::applyPlacement(&window, state);
+    EXPECT_EQ(QRect(window.pos(), window.size()), area);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window.frameGeometry() != window.geometry(); }))
+        << "the platform frames no window";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return area.contains(window.frameGeometry()); }))
+        << window.frameGeometry().width() << 'x' << window.frameGeometry().height();
+    EXPECT_LT(window.width(), area.width());
+}
+
 // The main window against a real database in a program folder as the user has it.
 class MainWindowPlacement : public ::testing::Test {
 protected:
