@@ -84,7 +84,9 @@ protected:
     // and help, and Base/Sroko.fdb made by the creator with demo data and this year's schedule.
     // No settings file: the program writes what it needs itself.
     void SetUp() override {
-        m_folder = m_dir.filePath(QStringLiteral("Сроковед"));
+        // A Latin name: what is tested here does not depend on the locale, and under LC_ALL=C
+        // the creator's handling of Cyrillic paths is a matter of its own.
+        m_folder = m_dir.filePath(QStringLiteral("program folder"));
         ASSERT_TRUE(QDir().mkpath(m_folder + QStringLiteral("/Base")));
         QString out;
         QStringList copied;
