@@ -41,6 +41,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QSplitter>
 #include <QStatusBar>
@@ -125,8 +126,14 @@ void TMF::onConnectionLost() {
 }
 
 void TMF::closeForShutdown() {
-    if (m_endingNow)
+    if (m_startingUp || m_endingNow) {
+        // This runs in the event loop of a box the start-up (or the end after a lost
+        // connection) waits on, and the code behind the box would go on when it closed: the
+        // program ends here. This run has no layout of its own yet worth keeping.
+        closeAllDatasets();
+        endAtOnce();
         return;
+    }
     // As at a system shutdown: no question, the window state saved, everything closed.
     m_systemShutdown = true;
     close();
@@ -366,6 +373,8 @@ void TMF::CloseIntro() {
 }
 
 bool TMF::FormCreate() {
+    m_startingUp = true;
+    const auto started = qScopeGuard([this] { m_startingUp = false; });
     Dialogs* dialogs = m_context.dialogs;
     ShowIntroInfo(QStringLiteral("Инициализация памяти..."));
     try {
@@ -530,10 +539,7 @@ void setPaneExtent(QSplitter* splitter, int pane, int extent) {
 } // namespace
 
 void TMF::applyState(const FormState& state) {
-    if (state.size)
-        resize(state.size->expandedTo(minimumSize()));
-    if (state.position)
-        move(*state.position);
+    window_state::applyPlacement(this, state);
     const auto property = [&](const char* name) -> std::optional<int> {
         const auto it = state.properties.find(QString::fromLatin1(name));
         if (it == state.properties.end())

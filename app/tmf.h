@@ -79,6 +79,8 @@ public:
     bool reopenConnectionAfterService();
 
     // SIGTERM/SIGINT: closes as at a system shutdown (no question, state saved, exit 0).
+    // While the start-up runs, or the program is already ending, it ends the program at once
+    // with the connection detached (a box open then would otherwise hold it).
     void closeForShutdown();
 
     // The frame (names as the users' manuals and the tests know them).
@@ -168,6 +170,7 @@ private:
     std::unique_ptr<ScheduleEngine> m_engine;
     std::unique_ptr<BooksEnvironment> m_books;
     bool m_endingNow = false;
+    bool m_startingUp = false; // FormCreate runs: boxes shown now block the start-up
     bool m_systemShutdown = false;
     // Stored pane extents not yet applied, and the tabs that were laid out on the screen.
     QMap<QString, int> m_pendingPanes;

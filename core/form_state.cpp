@@ -3,9 +3,9 @@
 #include "core/ini_file.h"
 
 #include <QList>
+#include <QSet>
 #include <QStringList>
 
-#include <algorithm>
 #include <stdexcept>
 #include <utility>
 
@@ -90,13 +90,14 @@ void FormStateStorage::save(const FormState& state) {
         }
     }
 
+    QSet<QString> kept;
+    for (const auto& value : std::as_const(values))
+        kept.insert(value.first.toCaseFolded());
     IniFile::Batch batch(m_ini);
     // Keys of an earlier save that this state no longer has (a column gone, no placement) go,
     // so that a restore does not bring them back.
     for (const QString& key : m_ini.keys(m_section)) {
-        const bool kept = std::any_of(values.cbegin(), values.cend(),
-                                      [&](const auto& value) { return is(value.first, key); });
-        if (!kept)
+        if (!kept.contains(key.toCaseFolded()))
             m_ini.eraseKey(m_section, key);
     }
     for (const auto& [key, value] : values)
@@ -109,21 +110,31 @@ FormState FormStateStorage::load() const {
     std::optional<int> width, height, left, top;
     QMap<QString, QMap<QString, PartialColumn>> columns;
 
+    bool placementDamaged = false;
+    // A size or position key's value when it is in its range; otherwise the placement is
+    // damaged.
+    const auto placementValue = [&](const std::optional<int>& value, int lowest) {
+        if (value && *value >= lowest && *value <= FormState::kMaxExtent)
+            return value;
+        placementDamaged = true;
+        return std::optional<int>();
+    };
+
     for (const auto& [key, text] : m_ini.readSection(m_section)) {
         const std::optional<int> value = toInt(text);
-        if (!value)
+        if (is(key, kWidthKey)) {
+            width = placementValue(value, 1);
+        } else if (is(key, kHeightKey)) {
+            height = placementValue(value, 1);
+        } else if (is(key, kLeftKey)) {
+            left = placementValue(value, -FormState::kMaxExtent);
+        } else if (is(key, kTopKey)) {
+            top = placementValue(value, -FormState::kMaxExtent);
+        } else if (!value) {
             continue;
-        if (is(key, kWindowStateKey)) {
+        } else if (is(key, kWindowStateKey)) {
             if (*value == FormState::kNormal || *value == FormState::kMaximized)
                 state.windowState = *value;
-        } else if (is(key, kWidthKey)) {
-            width = value;
-        } else if (is(key, kHeightKey)) {
-            height = value;
-        } else if (is(key, kLeftKey)) {
-            left = value;
-        } else if (is(key, kTopKey)) {
-            top = value;
         } else if (key.startsWith(kPropPrefix, Qt::CaseInsensitive)) {
             const QString name = key.mid(kPropPrefix.size());
             if (!name.isEmpty())
@@ -142,15 +153,17 @@ FormState FormStateStorage::load() const {
             PartialColumn& column = columns[stem.left(dot)][stem.mid(dot + 1)];
             if (isPosition && *value >= 0)
                 column.position = value;
-            if (isWidth && *value >= -1)
+            if (isWidth && *value >= -1 && *value <= FormState::kMaxExtent)
                 column.width = value;
         }
     }
 
-    if (width && height && *width > 0 && *height > 0)
-        state.size = QSize(*width, *height);
-    if (left && top)
-        state.position = QPoint(*left, *top);
+    if (!placementDamaged) {
+        if (width && height)
+            state.size = QSize(*width, *height);
+        if (left && top)
+            state.position = QPoint(*left, *top);
+    }
     for (auto grid = columns.cbegin(); grid != columns.cend(); ++grid) {
         for (auto column = grid->cbegin(); column != grid->cend(); ++column) {
             if (column->position && column->width)

@@ -21,6 +21,10 @@ struct ColumnState {
 struct FormState {
     static constexpr int kNormal = 0;
     static constexpr int kMaximized = 2;
+    // No screen shows more than this many pixels across or places a window farther out (the X
+    // protocol itself counts in 16 bits). A stored size, position or column width beyond it is
+    // damage, not a layout.
+    static constexpr int kMaxExtent = 32767;
 
     std::optional<int> windowState; // kNormal or kMaximized
     std::optional<QSize> size;
@@ -45,7 +49,9 @@ public:
     // scheme cannot carry.
     void save(const FormState& state);
 
-    // Only the values found; missing or unreadable values are left out.
+    // Only the values found; missing or unreadable values are left out. Size and position are
+    // one placement: when any of their keys holds something unreadable or out of range, both
+    // are left out, so the window opens where and as large as at a first start.
     FormState load() const;
 
 private:

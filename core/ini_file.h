@@ -7,6 +7,8 @@
 #include <stdexcept>
 #include <utility>
 
+class IniDocument;
+
 // A failure to read or write the settings file; message() is ready to show to the user.
 class IniError : public std::runtime_error {
 public:
@@ -82,9 +84,8 @@ private:
         QString key;
         QString value;
     };
-    class Document;
-
-    Document current() const;
+    static void applyChange(IniDocument& doc, const Change& change);
+    IniDocument current() const;
     void apply(Change change);
 
     QString m_path;

@@ -2,8 +2,13 @@
 
 #include "core/ini_file.h"
 #include "widgets/dialogs.h"
+#include "widgets/frame_fit.h"
 
+#include <QGuiApplication>
+#include <QScreen>
 #include <QWidget>
+
+#include <algorithm>
 
 #include <exception>
 
@@ -43,9 +48,68 @@ bool save(IniFile& ini, const QString& path, Dialogs& dialogs, QWidget* window,
     return false;
 }
 
+namespace {
+
+QList<QRect> availableAreas() {
+    QList<QRect> areas;
+    if (const QScreen* primary = QGuiApplication::primaryScreen())
+        areas.append(primary->availableGeometry());
+    for (const QScreen* screen : QGuiApplication::screens()) {
+        if (screen != QGuiApplication::primaryScreen())
+            areas.append(screen->availableGeometry());
+    }
+    return areas;
+}
+
+qint64 overlap(const QRect& a, const QRect& b) {
+    const QRect common = a.intersected(b);
+    return common.isEmpty() ? 0 : qint64(common.width()) * common.height();
+}
+
+} // namespace
+
+QRect placeOnScreens(QSize size, std::optional<QPoint> position, const QList<QRect>& areas) {
+    if (areas.isEmpty())
+        return QRect(position.value_or(QPoint()), size);
+    QRect area = areas.first();
+    bool onScreen = false;
+    if (position) {
+        qint64 best = 0;
+        for (const QRect& candidate : areas) {
+            const qint64 shared = overlap(QRect(*position, size), candidate);
+            if (shared > best) {
+                best = shared;
+                area = candidate;
+            }
+        }
+        onScreen = best > 0;
+    }
+    size = size.boundedTo(area.size());
+    if (!onScreen)
+        return QRect(area.left() + (area.width() - size.width()) / 2,
+                     area.top() + (area.height() - size.height()) / 2, size.width(), size.height());
+    const int left = std::clamp(position->x(), area.left(), area.right() + 1 - size.width());
+    const int top = std::clamp(position->y(), area.top(), area.bottom() + 1 - size.height());
+    return QRect(QPoint(left, top), size);
+}
+
+void applyPlacement(QWidget* window, const FormState& state) {
+    if (!state.size && !state.position)
+        return;
+    const QSize size = state.size.value_or(window->size()).expandedTo(window->minimumSize());
+    const QRect placed = placeOnScreens(size, state.position, availableAreas());
+    window->resize(placed.size());
+    window->move(placed.topLeft());
+    fitFrameWhenShown(window);
+}
+
 void applyStateAndSize(QWidget* window, const FormState& state) {
-    if (state.size && state.size->isValid())
-        window->resize(*state.size);
+    if (state.size && state.size->isValid()) {
+        const QScreen* screen = window->screen();
+        window->resize(screen ? state.size->boundedTo(screen->availableGeometry().size())
+                              : *state.size);
+        fitFrameWhenShown(window);
+    }
     if (state.windowState)
         window->setWindowState(*state.windowState == FormState::kMaximized ? Qt::WindowMaximized
                                                                            : Qt::WindowNoState);

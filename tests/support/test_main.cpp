@@ -1,3 +1,5 @@
+#include "support/offscreen_screen.h"
+
 #include <QApplication>
 #include <gtest/gtest.h>
 
@@ -6,7 +8,7 @@
 // Every test program runs with a real (offscreen) application object, so that widgets,
 // fonts and event processing behave as in the program.
 int main(int argc, char** argv) {
-    ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    useDesktopSizedOffscreenScreen();
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
