@@ -7,6 +7,7 @@
 #include "fb/error.h"
 #include "status/schedule_filter.h"
 #include "store/database_creator.h"
+#include "store/seat_rights.h"
 
 #include <QFileInfo>
 
@@ -45,6 +46,13 @@ std::unique_ptr<fb::Attachment> openDatabase(const Options& options) {
             kExitUsage,
             QStringLiteral("cannot open the database %1: %2").arg(path, e.message().trimmed())};
     }
+    // Said plainly, instead of the first table the engine refuses.
+    if (server && !store::seat_rights::mayUse(*attachment))
+        throw Failure{
+            kExitUsage,
+            QStringLiteral("user %1 has no access to the database %2: ask the "
+                           "administrator to grant the role %3")
+                .arg(server_login::user(), path, QLatin1String(store::seat_rights::kRole))};
     return attachment;
 }
 
