@@ -2,6 +2,7 @@
 
 #include "core/server_settings.h"
 #include "fb/error.h"
+#include "store/seat_rights.h"
 
 #include <ibase.h>
 
@@ -32,8 +33,10 @@ QString serverFailureText(const fb::Error& error, const ServerSettings& server) 
                               "(Database в разделе [Server] файла Sroko.ini).")
                    .arg(server.host, server.database);
     } else if (error.hasCode(isc_no_priv)) {
-        text = QStringLiteral("У пользователя «%1» нет прав на базу данных «%2» на сервере «%3».")
-                   .arg(user, server.database, server.host);
+        // The engine would name the first table it refused, which tells the user nothing.
+        return QStringLiteral("У пользователя «%1» нет доступа к базе «%2». Попросите "
+                              "администратора выдать роль %3.")
+            .arg(user, server.connectString(), QLatin1String(store::seat_rights::kRole));
     } else {
         text = QStringLiteral("Не удалось подключиться к базе данных «%1» на сервере «%2».")
                    .arg(server.database, server.host);

@@ -6,6 +6,7 @@
 #include "fb/event_listener.h"
 #include "store/database_creator.h"
 #include "store/engine_sql.h"
+#include "store/seat_rights.h"
 #include "store/users.h"
 
 #include <QDir>
@@ -76,7 +77,7 @@ QStringList TDM::connectionParams() const {
     if (!onServer())
         return database_creator::connectionParams();
     return {QStringLiteral("user_name=") + m_server.user, QStringLiteral("password=") + m_password,
-            QStringLiteral("lc_ctype=WIN1251")};
+            QStringLiteral("lc_ctype=WIN1251"), store::seat_rights::roleParam()};
 }
 
 QStringList TDM::serviceLogin() const {
@@ -94,7 +95,7 @@ void TDM::ConnectDatabase() {
         // The service works on the shared database through the server.
         ServiceConnectString = m_server.connectString();
         try {
-            m_seatUserId = store::users::ensureConnectedUser(SHCDataBase);
+            m_seatUserId = store::seat_rights::connectedUser(SHCDataBase);
             startChangeListener();
         } catch (const fb::Error&) {
             CloseConnection();

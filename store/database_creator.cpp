@@ -42,10 +42,11 @@ QStringList connectionParams() {
 
 QString schemaScript() {
     initDbResources();
-    // The tables of version 2.1, then what a shared database on a server needs (also the
-    // upgrade of an older database).
+    // The tables of version 2.1, then what a shared database on a server needs and who may
+    // use it (each also the upgrade of an older database).
     return readResource(QStringLiteral(":/db/schema.sql")) + QLatin1Char('\n') +
-           readResource(QStringLiteral(":/db/seats.sql"));
+           readResource(QStringLiteral(":/db/seats.sql")) + QLatin1Char('\n') +
+           readResource(QStringLiteral(":/db/rights.sql"));
 }
 
 QString demoScript() {

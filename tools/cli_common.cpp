@@ -9,6 +9,7 @@
 #include "status/schedule_filter.h"
 #include "store/database_creator.h"
 #include "store/schema_check.h"
+#include "store/seat_rights.h"
 
 #include <QFileInfo>
 
@@ -90,6 +91,13 @@ std::unique_ptr<fb::Attachment> openDatabase(const Options& options) {
                       QStringLiteral("«%1» — не база данных программы «Сроковед»: в ней нет "
                                      "таблиц %2.")
                           .arg(path, missing.join(QStringLiteral(", ")))};
+    // Said plainly, instead of the first table the engine refuses.
+    if (server && !store::seat_rights::mayUse(*attachment))
+        throw Failure{
+            kExitUsage,
+            QStringLiteral("user %1 has no access to the database %2: ask the "
+                           "administrator to grant the role %3")
+                .arg(server_login::user(), path, QLatin1String(store::seat_rights::kRole))};
     return attachment;
 }
 

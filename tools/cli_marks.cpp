@@ -3,6 +3,8 @@
 #include "cli_common.h"
 #include "core/server_settings.h"
 #include "fb/attachment.h"
+#include "store/audit_trail.h"
+#include "store/seat_rights.h"
 #include "store/submission_marks.h"
 #include "store/users.h"
 
@@ -12,9 +14,12 @@ const char kMarkUsage[] =
     "      marked ID by LOGIN ( NAME ). On a server the mark names the connected user.\n"
     "  sroko-cli unmark --db PATH --id ID\n"
     "      Takes the mark back.\n"
-    "  sroko-cli entry --db PATH --id ID\n"
+    "  sroko-cli entry --db PATH --id ID [--history]\n"
     "      The entry as key=value lines: id, report, organisation, deadline, submitted,\n"
-    "      submitted_by, comment, recorded.\n";
+    "      submitted_by, comment, recorded. --history adds its trail, one line per mark,\n"
+    "      unmark or deletion, oldest first: history=TIME<TAB>LOGIN<TAB>ACTION<TAB>\n"
+    "      OLD_DATE<TAB>NEW_DATE<TAB>OLD_COMMENT<TAB>NEW_COMMENT. A deleted entry shows its\n"
+    "      trail alone.\n";
 
 namespace {
 
@@ -31,7 +36,7 @@ Failure noEntry(int id) {
 // The USERS row the mark names: the connected login's on a server, user 1 on a local file.
 int markingUser(fb::Attachment& attachment, const Options& options) {
     if (parseServerDatabase(options.requiredText(QStringLiteral("--db"))))
-        return store::users::ensureConnectedUser(attachment);
+        return store::seat_rights::connectedUser(attachment);
     return store::users::kLocalUserId;
 }
 
@@ -65,12 +70,37 @@ int runUnmark(const Options& options) {
     return kExitOk;
 }
 
-int runEntry(const Options& options) {
+QString oneLine(QString text) {
+    return text.replace('\n', QLatin1String("\\n")).replace('\t', QLatin1Char(' '));
+}
+
+// The trail's lines; false when the database keeps none.
+bool printTrail(fb::Attachment& attachment, int id) {
+    const std::optional<QList<store::audit_trail::Row>> trail =
+        store::audit_trail::read(attachment, id);
+    if (!trail)
+        return false;
+    for (const store::audit_trail::Row& row : *trail) {
+        printLine(QStringLiteral("history=") +
+                  QStringList{row.loggedAt.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")),
+                              row.login, store::audit_trail::actionCode(row.action),
+                              isoDate(row.oldSubmitted), isoDate(row.newSubmitted),
+                              oneLine(row.oldComment), oneLine(row.newComment)}
+                      .join(QLatin1Char('\t')));
+    }
+    return true;
+}
+
+int runEntry(const Options& options, bool history) {
     const int id = entryId(options);
     std::unique_ptr<fb::Attachment> attachment = openDatabase(options);
     const std::optional<store::marks::Entry> entry = store::marks::read(*attachment, id);
-    if (!entry)
+    if (!entry) {
+        // What happened to a deleted entry is still told.
+        if (history && printTrail(*attachment, id))
+            return kExitOk;
         throw noEntry(id);
+    }
     printLine(QStringLiteral("id=%1").arg(entry->id));
     printLine(QStringLiteral("report=") + shown(entry->report));
     printLine(QStringLiteral("organisation=") + shown(entry->organisation));
@@ -81,6 +111,9 @@ int runEntry(const Options& options) {
     printLine(QStringLiteral("comment=") + shown(entry->comment));
     printLine(QStringLiteral("recorded=") +
               entry->recorded.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+    if (history && !printTrail(*attachment, id))
+        throw Failure{kExitRunFailed, QStringLiteral("the database keeps no trail of the marks "
+                                                     "(version 2.3 adds it: db/rights.sql)")};
     return kExitOk;
 }
 
@@ -97,7 +130,10 @@ std::optional<int> runMarkCommand(const QStringList& args) {
             Options(args.mid(1), {db, id, QStringLiteral("--date"), QStringLiteral("--comment")}));
     if (command == QLatin1String("unmark"))
         return runUnmark(Options(args.mid(1), {db, id}));
-    if (command == QLatin1String("entry"))
-        return runEntry(Options(args.mid(1), {db, id}));
+    if (command == QLatin1String("entry")) {
+        QStringList rest = args.mid(1);
+        const bool history = rest.removeAll(QStringLiteral("--history")) > 0;
+        return runEntry(Options(rest, {db, id}), history);
+    }
     return std::nullopt;
 }

@@ -1,5 +1,7 @@
 #include "server_login.h"
 
+#include "store/seat_rights.h"
+
 #include <QByteArray>
 
 #include <cstdio>
@@ -62,7 +64,7 @@ QStringList params(const QString& where, bool withCharset) {
     QStringList result{QStringLiteral("user_name=") + name,
                        QStringLiteral("password=") + password(name, where)};
     if (withCharset)
-        result << QStringLiteral("lc_ctype=WIN1251");
+        result << QStringLiteral("lc_ctype=WIN1251") << store::seat_rights::roleParam();
     return result;
 }
 

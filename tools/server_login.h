@@ -19,7 +19,8 @@ QString user();
 // Throws Refused when there is neither ISC_PASSWORD nor a terminal to ask on.
 QString password(const QString& user, const QString& where);
 
-// user_name, password (and lc_ctype) for the connection.
+// user_name and password; for a database connection (not the service manager, not the creator)
+// also lc_ctype and the accountants' role.
 QStringList params(const QString& where, bool withCharset = true);
 
 } // namespace server_login

@@ -1,6 +1,7 @@
 #include "tracking/buh_org_operations_form.h"
 
 #include "tracking/calendar_export.h"
+#include "tracking/entry_trail.h"
 #include "tracking/print_commands.h"
 
 #include "books/books_environment.h"
@@ -140,6 +141,7 @@ TBuhOrgOperationsForm::TBuhOrgOperationsForm(BooksEnvironment& env, int organisa
     PM_Print->setObjectName(QStringLiteral("PM_Print"));
     printing::installOperationsPrinting(*this);
     calendar_export::installOperationsExport(*this);
+    entry_trail::installOperationsTrail(*this);
 
     m_marking = std::make_unique<SubmissionMarking>(
         env.attachment, *qBuhHistory, env.dialogs, env.clock, this,

@@ -6,6 +6,7 @@
 #include "service/database_version.h"
 #include "service/service_log.h"
 #include "service/service_paths.h"
+#include "service/service_rights.h"
 #include "service/sql_script.h"
 #include "widgets/balloon_hint.h"
 #include "widgets/button_edit.h"
@@ -331,7 +332,18 @@ void TBaseServicesForm::emergencyEnd() {
     QDialog::reject();
 }
 
+bool TBaseServicesForm::refusedToSeat(QPlainTextEdit* log) {
+    if (!m_service->onServer() ||
+        service_rights::administrator(m_dm.SHCDataBase) != service_rights::Verdict::Seat)
+        return false;
+    AppendLogLine(log, service_rights::seatRefusalText());
+    m_context.dialogs->error(this, service_rights::seatRefusalText(), kCaption);
+    return true;
+}
+
 void TBaseServicesForm::btBackupNowClick() {
+    if (refusedToSeat(mmBackupLog))
+        return;
     if (!ask(QStringLiteral("Начать архивацию базы данных прямо сейчас?"), MsgIcon::Question,
              MsgResult::No))
         return;
@@ -357,7 +369,7 @@ void TBaseServicesForm::btRestoreClick() {
         m_context.dialogs->error(this, QStringLiteral("Не указан файл базы данных."), kCaption);
         return;
     }
-    if (!ask(kOthersOff, MsgIcon::Warning, MsgResult::Yes))
+    if (refusedToSeat(mmRestoreLog) || !ask(kOthersOff, MsgIcon::Warning, MsgResult::Yes))
         return;
     bool yes = false;
     if ((server || QFileInfo::exists(target)) && m_service->isCurrentDatabase(target))
@@ -429,6 +441,8 @@ void TBaseServicesForm::btLeftoversClick() {
 }
 
 void TBaseServicesForm::btRepairClick() {
+    if (refusedToSeat(mmRepairLog))
+        return;
     if (!ask(kOthersOff, MsgIcon::Warning, MsgResult::Yes, QStringLiteral("Ремонт базы данных")))
         return;
     setBusy(true);

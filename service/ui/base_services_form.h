@@ -101,6 +101,8 @@ private:
     void showServiceLine(const QString& line);
     // The program cannot go on without its connection.
     void emergencyEnd();
+    // On a server a seat may not back up, restore or repair: says so in the log and a box.
+    bool refusedToSeat(QPlainTextEdit* log);
     bool ask(const QString& text, MsgIcon icon, MsgResult defaultButton,
              const QString& caption = QString());
     QString chooseFile(const char* name, bool save, const QString& title, const QString& filter,

@@ -125,7 +125,7 @@ TEST(AboutForm, DatabaseVersionComesFromTheSettingsRowOfUserTwo) {
     auto attachment = db.connect();
     {
         TAboutForm form(VersionInfo::program(), attachment.get());
-        EXPECT_EQ(form.Label_BaseVersion_Value->text(), QStringLiteral("2.2"))
+        EXPECT_EQ(form.Label_BaseVersion_Value->text(), QStringLiteral("2.3"))
             << "the schema's own row";
     }
     // Only user 2's row counts; the window reads what is committed at the moment it opens.

@@ -61,7 +61,7 @@ TEST(WindowPictures, AboutWindowWithADatabase) {
     EXPECT_EQ(image.pixelColor(2, 2), QColor(198, 210, 244)) << "header strip";
     EXPECT_NE(image.pixelColor(2, 60), QColor(198, 210, 244)) << "header ends at 57";
     EXPECT_GT(pixelsNear(image, form.Label_BigVersion->geometry(), QColor(226, 0, 125)), 100);
-    EXPECT_EQ(form.Label_BaseVersion_Value->text(), QStringLiteral("2.2"));
+    EXPECT_EQ(form.Label_BaseVersion_Value->text(), QStringLiteral("2.3"));
 }
 
 TEST(WindowPictures, BusyWindowShowsTheAnimationAndTheText) {

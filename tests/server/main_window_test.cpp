@@ -68,7 +68,8 @@ TEST_F(SeatWindowTest, LogsInShowsTheSeatAndHearsTheOtherSeats) {
         fb::Attachment other;
         other.attach(databaseName(),
                      {QStringLiteral("user_name=BORIS"), QStringLiteral("password=boris-pass"),
-                      QStringLiteral("lc_ctype=WIN1251")});
+                      QStringLiteral("lc_ctype=WIN1251"),
+                      QStringLiteral("sql_role_name=SROKO_ACCOUNTANT")});
         fb::Transaction tr(other);
         other.executeImmediate(tr, QStringLiteral("INSERT INTO ORGANIZATION (NAME, "
                                                   "BUH_TAX_SYSTEM_MAIN, BUH_TAX_SYSTEM_ADDIT, "

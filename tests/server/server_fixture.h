@@ -5,6 +5,7 @@
 #include "core/server_settings.h"
 #include "data/tdm.h"
 #include "fb/attachment.h"
+#include "fb/transaction.h"
 #include "store/database_creator.h"
 #include "support/cli_runner.h"
 #include "support/firebird_server.h"
@@ -34,6 +35,9 @@ protected:
                                          true, {}, FirebirdServer::adminLogin());
         s_server->addUser(QStringLiteral("ANNA"), QStringLiteral("anna-pass"));
         s_server->addUser(QStringLiteral("BORIS"), QStringLiteral("boris-pass"));
+        // What the administrator does for each accountant.
+        adminExecute(databaseName(), {QStringLiteral("GRANT SROKO_ACCOUNTANT TO ANNA"),
+                                      QStringLiteral("GRANT SROKO_ACCOUNTANT TO BORIS")});
         const CliRun generated =
             runCli({"generate", "--db", databaseName(), "--today", QString::fromLatin1(kToday)},
                    seatEnvironment("SYSDBA", FirebirdServer::kAdminPassword));
@@ -50,6 +54,16 @@ protected:
     }
 
     static QString databaseName() { return s_server->databaseName(QString::fromLatin1(kDatabase)); }
+    // Statements run and committed one by one as the server's administrator.
+    static void adminExecute(const QString& database, const QStringList& statements) {
+        fb::Attachment admin;
+        admin.attach(database, FirebirdServer::adminLogin() << QStringLiteral("lc_ctype=WIN1251"));
+        for (const QString& sql : statements) {
+            fb::Transaction transaction(admin);
+            admin.executeImmediate(transaction, sql);
+            transaction.commit();
+        }
+    }
     static ServerSettings serverSettings() {
         ServerSettings settings;
         settings.host = QString::fromLatin1(FirebirdServer::kHost);

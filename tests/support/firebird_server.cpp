@@ -234,6 +234,29 @@ void FirebirdServer::stop() {
     m_process.reset();
 }
 
+QString FirebirdServer::isql(const QString& user, const QString& password, const QString& role,
+                             const QString& database, const QString& script) const {
+    QProcess isql;
+    isql.setProcessEnvironment(environment());
+    isql.setProcessChannelMode(QProcess::MergedChannels);
+    QStringList args{QStringLiteral("-q"),
+                     QStringLiteral("-ch"),
+                     QStringLiteral("UTF8"),
+                     QStringLiteral("-user"),
+                     user,
+                     QStringLiteral("-password"),
+                     password};
+    if (!role.isEmpty())
+        args << QStringLiteral("-role") << role;
+    isql.start(QString::fromLatin1(kIsql), args << database);
+    if (!isql.waitForStarted(10000))
+        return QStringLiteral("isql-fb did not start");
+    isql.write(script.toUtf8());
+    isql.closeWriteChannel();
+    isql.waitForFinished(60000);
+    return QString::fromUtf8(isql.readAll());
+}
+
 bool FirebirdServer::addUser(const QString& name, const QString& password) {
     try {
         fb::Attachment attachment;

@@ -39,6 +39,10 @@ public:
     QString serverPath(const QString& fileName) const;
     // A user of the server's own, made through the administrator's connection.
     bool addUser(const QString& name, const QString& password);
+    // Runs a script through isql-fb as the user would type it (with the role when given);
+    // what isql printed, both streams.
+    QString isql(const QString& user, const QString& password, const QString& role,
+                 const QString& database, const QString& script) const;
 
     // user_name and password of the administrator.
     static QStringList adminLogin();

@@ -323,7 +323,8 @@ TEST_F(PrintCommandsTest, TheOperationsWindowPrintsItsListAndTableAndOpensTheDes
             items << a->objectName() + (a->isVisible() ? "" : " (hidden)");
     EXPECT_EQ(items, (QStringList{"PM_Print_EditMaket", "PM_Print_Print",
                                   "PM_BuhAcc_Print_VerticalEdit (hidden)",
-                                  "PM_BuhAcc_Print_VerticalPrint (hidden)", "PM_Print_ExportIcs"}));
+                                  "PM_BuhAcc_Print_VerticalPrint (hidden)", "PM_Print_ExportIcs",
+                                  "PM_Print_Trail"}));
 
     m_form->RBtn_Buh_Sdan->setChecked(true);
     trigger(m_form.get(), "PM_Print_Print");
