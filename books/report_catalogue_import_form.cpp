@@ -88,7 +88,7 @@ TReportCatalogueImportForm::TReportCatalogueImportForm(
     Btn_OK = buttons.ok;
     Btn_Cancel = buttons.cancel;
     connect(Btn_OK, &QPushButton::clicked, this, &QDialog::accept);
-    resize(900, 720);
+    resize(1180, 760);
 
     connect(SE_Year, &QSpinBox::valueChanged, this, &TReportCatalogueImportForm::setYear);
     setYear(year);
@@ -108,10 +108,11 @@ QTreeWidget* TReportCatalogueImportForm::addList(QBoxLayout* layout, const char*
     list->setObjectName(QLatin1String(name));
     list->setRootIsDecorated(false);
     list->setHeaderLabels(headers);
-    list->header()->setSectionResizeMode(0, QHeaderView::Stretch);
-    list->header()->setStretchLastSection(false);
-    for (int column = 1; column < headers.size(); ++column)
-        list->setColumnWidth(column, 190);
+    // The names and the articles are read whole; the short columns take what they need.
+    list->setColumnWidth(0, 430);
+    for (int column = 1; column + 1 < headers.size(); ++column)
+        list->header()->setSectionResizeMode(column, QHeaderView::ResizeToContents);
+    list->header()->setStretchLastSection(true);
     layout->addWidget(list, 1);
     return list;
 }

@@ -103,7 +103,7 @@ TTaxAssignmentForm::TTaxAssignmentForm(const report_catalogue::Catalogue& catalo
         if (on)
             setKind(PersonKind::Entrepreneur);
     });
-    resize(900, 640);
+    resize(1180, 640);
     setKind(kind);
 }
 
@@ -122,12 +122,11 @@ QTreeWidget* TTaxAssignmentForm::addList(QBoxLayout* layout, const char* name, Q
     list->setHeaderLabels({QStringLiteral("Наименование отчётности"), QStringLiteral("Цикличность"),
                            QStringLiteral("Срок"), QStringLiteral("Почему"),
                            QStringLiteral("Основание")});
-    list->header()->setSectionResizeMode(0, QHeaderView::Stretch);
-    list->header()->setStretchLastSection(false);
-    list->setColumnWidth(1, 80);
-    list->setColumnWidth(2, 130);
-    list->setColumnWidth(3, 170);
-    list->setColumnWidth(4, 200);
+    // The names and the articles are read whole; the short columns take what they need.
+    list->setColumnWidth(0, 400);
+    for (int column = 1; column < 4; ++column)
+        list->header()->setSectionResizeMode(column, QHeaderView::ResizeToContents);
+    list->header()->setStretchLastSection(true);
     layout->addWidget(list, 1);
     return list;
 }
