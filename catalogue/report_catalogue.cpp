@@ -140,7 +140,7 @@ private:
                 yearEndText = attribute("year-end");
                 m_xml.skipCurrentElement();
             } else if (element == QLatin1String("warning")) {
-                entry.warning = number_of(attribute("days"), QStringLiteral("предупреждение"));
+                entry.warning = numberOf(attribute("days"), QStringLiteral("предупреждение"));
                 if (entry.warning < kMinWarning || entry.warning > kMaxWarning)
                     entryFail(QStringLiteral("предупреждение за %1 дн. — справочник допускает от "
                                              "%2 до %3")
@@ -185,7 +185,7 @@ private:
         fail(QStringLiteral("%1: %2. Перечень не загружен.").arg(m_subject, what));
     }
 
-    int number_of(const QString& text, const QString& what) {
+    int numberOf(const QString& text, const QString& what) {
         bool ok = false;
         const int value = text.toInt(&ok);
         if (!ok)
@@ -225,7 +225,7 @@ private:
 
     void readTerm(Entry& entry, const QString& daysText, const QString& yearEndText) {
         if (!daysText.isEmpty()) {
-            entry.days = number_of(daysText, QStringLiteral("срок"));
+            entry.days = numberOf(daysText, QStringLiteral("срок"));
             if (*entry.days < 0 || *entry.days > kMaxDays)
                 entryFail(QStringLiteral("срок %1 дн. — справочник допускает от 0 до %2")
                               .arg(*entry.days)
