@@ -8,6 +8,7 @@
 #include "books/buh_account_form.h"
 #include "books/buh_holidays_form.h"
 #include "books/organizations_panel.h"
+#include "books/report_catalogue_import.h"
 #include "core/clock.h"
 #include "core/db_settings.h"
 #include "core/ini_file.h"
@@ -297,6 +298,12 @@ void TMF::buildMenus() {
     MM_HB_BuhHolidays->setObjectName(QStringLiteral("MM_HB_BuhHolidays"));
     connect(MM_HB_BuhReports, &QAction::triggered, this, &TMF::MM_HB_BuhReportsClick);
     connect(MM_HB_BuhHolidays, &QAction::triggered, this, &TMF::MM_HB_BuhHolidaysClick);
+    menuBooks->addSeparator();
+    MM_HB_LoadCatalogue =
+        menuBooks->addAction(style()->standardIcon(QStyle::SP_DialogOpenButton),
+                             QStringLiteral("Загрузить перечень отчётностей ..."));
+    MM_HB_LoadCatalogue->setObjectName(QStringLiteral("MM_HB_LoadCatalogue"));
+    connect(MM_HB_LoadCatalogue, &QAction::triggered, this, &TMF::MM_HB_LoadCatalogueClick);
 
     menuHelp = menuBar()->addMenu(QStringLiteral("Справка"));
     MM_HelpFile = new QAction(QStringLiteral("Вызов файла справки"), this);
@@ -335,9 +342,10 @@ void TMF::buildDataPanels() {
 void TMF::makeBooksEnvironment() {
     const Clock& clock = clockOf(m_context);
     m_engine = std::make_unique<ScheduleEngine>(m_dm->SHCDataBase, clock);
-    m_books = std::make_unique<BooksEnvironment>(BooksEnvironment{
-        m_dm->SHCDataBase, *m_context.dialogs, clock, m_dm->AppIniFileStorage(), *m_busy, *m_engine,
-        organizations->qOrgan, assignments->qBuhAccRep, m_dm->seatUserId(), m_dm->onServer()});
+    m_books = std::make_unique<BooksEnvironment>(
+        BooksEnvironment{m_dm->SHCDataBase, *m_context.dialogs, clock, m_dm->AppIniFileStorage(),
+                         *m_busy, *m_engine, organizations->qOrgan, assignments->qBuhAccRep,
+                         m_dm->seatUserId(), m_dm->onServer(), m_context.programFolder});
     assignments->setBooksEnvironment(m_books.get());
     assignments->setOperationsOpener([this](int organisationId, const QString& name) {
         TBuhOrgOperationsForm::open(*m_books, organisationId, name, this);
@@ -361,6 +369,11 @@ void TMF::MM_HB_BuhHolidaysClick() {
         return;
     TBuhHolidaysForm form(*m_books, this);
     m_context.dialogs->exec(form);
+}
+
+void TMF::MM_HB_LoadCatalogueClick() {
+    if (m_books)
+        report_catalogue_flow::importReportCatalogue(*m_books, this);
 }
 
 void TMF::ShowIntroInfo(const QString& text) {

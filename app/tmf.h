@@ -69,6 +69,7 @@ public:
     void MM_AboutClick();
     void MM_HB_BuhReportsClick();
     void MM_HB_BuhHolidaysClick();
+    void MM_HB_LoadCatalogueClick();
     void MM_ExitClick() { close(); }
     void MM_DBServiceClick();
 
@@ -105,6 +106,7 @@ public:
     QAction* MM_Exit = nullptr;
     QAction* MM_HB_BuhReports = nullptr;
     QAction* MM_HB_BuhHolidays = nullptr;
+    QAction* MM_HB_LoadCatalogue = nullptr;
     QAction* MM_HelpFile = nullptr;
     QAction* MM_About = nullptr;
     // On a server: the name the accountant's submission marks show.

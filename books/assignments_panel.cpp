@@ -6,10 +6,12 @@
 #include "books/buh_account_form.h"
 #include "books/grid_columns.h"
 #include "books/run_messages.h"
+#include "books/tax_assignment.h"
 #include "fb/dataset.h"
 #include "fb/error.h"
 #include "schedule/periods.h"
 #include "schedule/schedule_engine.h"
+#include "store/organization_records.h"
 #include "widgets/caption_strip.h"
 #include "widgets/data_grid.h"
 #include "widgets/dataset_model.h"
@@ -148,6 +150,9 @@ AssignmentsPanel::AssignmentsPanel(fb::Attachment& attachment, Dialogs* dialogs,
     add(PM_BuhAcc_OffAll, "PM_BuhAcc_OffAll",
         QStringLiteral("Выключить все отчётности для этой организации"),
         QStyle::SP_DialogCancelButton);
+    add(PM_BuhAcc_ByTax, "PM_BuhAcc_ByTax",
+        QStringLiteral("Назначить отчётности по системе налогообложения ..."),
+        QStyle::SP_FileDialogListView);
     PM_BuhAccRep->addSeparator();
     add(PM_BuhAcc_Accounts, "PM_BuhAcc_Accounts",
         QStringLiteral("Список отчётов для организации ..."), QStyle::SP_FileDialogContentsView);
@@ -160,6 +165,7 @@ AssignmentsPanel::AssignmentsPanel(fb::Attachment& attachment, Dialogs* dialogs,
     connect(PM_BuhAcc_OffAll, &QAction::triggered, this, &AssignmentsPanel::PM_BuhAcc_OffAllClick);
     connect(PM_BuhAcc_Accounts, &QAction::triggered, this,
             &AssignmentsPanel::PM_BuhAcc_AccountsClick);
+    connect(PM_BuhAcc_ByTax, &QAction::triggered, this, &AssignmentsPanel::PM_BuhAcc_ByTaxClick);
 
     auto* body = new QHBoxLayout;
     body->setContentsMargins(0, 0, 0, 0);
@@ -222,6 +228,7 @@ void AssignmentsPanel::PM_BuhAccRepPopup() {
     PM_BuhAcc_OnAll->setEnabled(hasRows);
     PM_BuhAcc_OffAll->setEnabled(hasRows);
     PM_BuhAcc_Accounts->setEnabled(hasRows);
+    PM_BuhAcc_ByTax->setEnabled(hasOrganizations);
 }
 
 bool AssignmentsPanel::hasRows() const {
@@ -415,4 +422,17 @@ void AssignmentsPanel::PM_BuhAcc_AccountsClick() {
         m_master ? m_master->fieldValue(QStringLiteral("NAME")).toString() : QString();
     if (m_openOperations)
         m_openOperations(qBuhAccRep->fieldValue(QStringLiteral("ORGANIZATION_ID")).toInt(), name);
+}
+
+void AssignmentsPanel::PM_BuhAcc_ByTaxClick() {
+    if (!m_env || !m_master || !m_master->isOpen() || m_master->isEmpty())
+        return;
+    store::organizations::Record organisation;
+    organisation.id = m_master->fieldValue(QStringLiteral("ID")).toInt();
+    organisation.name = m_master->fieldValue(QStringLiteral("NAME")).toString();
+    organisation.taxMain = m_master->fieldValue(QStringLiteral("BUH_TAX_SYSTEM_MAIN"));
+    organisation.taxAddit = m_master->fieldValue(QStringLiteral("BUH_TAX_SYSTEM_ADDIT"));
+    organisation.inn = m_master->fieldValue(QStringLiteral("REQ_INN")).toString();
+    if (tax_assignment_flow::assignByTax(*m_env, organisation, window()))
+        qBuhAccRep->refresh();
 }

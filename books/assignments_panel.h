@@ -50,6 +50,7 @@ public:
     QAction* PM_BuhAcc_OnAll = nullptr;
     QAction* PM_BuhAcc_OffAll = nullptr;
     QAction* PM_BuhAcc_Accounts = nullptr;
+    QAction* PM_BuhAcc_ByTax = nullptr;
 
     // Enabling of the pop-up menu, computed each time it opens.
     void PM_BuhAccRepPopup();
@@ -62,6 +63,8 @@ public:
     void PM_BuhAcc_OffAllClick();
     // Opens the operations window of the current organisation.
     void PM_BuhAcc_AccountsClick();
+    // Assigns and switches on the reports the organisation files by its tax systems.
+    void PM_BuhAcc_ByTaxClick();
     // Writes ON_OFF of the current assignment and commits it.
     void SetBuhAccRepOnOff(int value);
 

@@ -3,6 +3,7 @@
 // database are printed as they are, in UTF-8.
 
 #include "cli_calendar.h"
+#include "cli_catalogue.h"
 #include "cli_common.h"
 #include "cli_marks.h"
 #include "cli_output.h"
@@ -305,8 +306,9 @@ int runPrint(const Options& options, bool allDates, bool stats) {
 int run(const QStringList& args) {
     if (args.contains(QStringLiteral("--help")) || args.contains(QStringLiteral("-h"))) {
         print(stdout, QString::fromUtf8(kUsage) + QString::fromUtf8(kMarkUsage) +
-                          QString::fromUtf8(kCalendarUsage) + QString::fromUtf8(kServiceUsage) +
-                          QString::fromUtf8(kServerUsage) + QString::fromUtf8(kExitCodesUsage));
+                          QString::fromUtf8(kCalendarUsage) + QString::fromUtf8(kCatalogueUsage) +
+                          QString::fromUtf8(kServiceUsage) + QString::fromUtf8(kServerUsage) +
+                          QString::fromUtf8(kExitCodesUsage));
         return kExitOk;
     }
     if (args.isEmpty())
@@ -317,6 +319,8 @@ int run(const QStringList& args) {
     if (const std::optional<int> code = runCalendarCommand(args))
         return *code;
     if (const std::optional<int> code = runMarkCommand(args))
+        return *code;
+    if (const std::optional<int> code = runCatalogueCommand(args))
         return *code;
     const QString command = args.first();
     const QStringList rest = args.mid(1);
