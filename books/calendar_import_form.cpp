@@ -64,6 +64,7 @@ TCalendarImportForm::TCalendarImportForm(const production_calendar::Calendar& ca
     List_Added = addList(lists, "List_Added", Label_Added);
     List_Removed = addList(lists, "List_Removed", Label_Removed);
     List_Kept = addList(lists, "List_Kept", Label_Kept);
+    lists->setStretchFactor(List_Added, 2); // the longest list of an import
     layout->addLayout(lists, 1);
 
     Label_Summary = new QLabel(this);
@@ -76,7 +77,7 @@ TCalendarImportForm::TCalendarImportForm(const production_calendar::Calendar& ca
     Btn_OK = buttons.ok;
     Btn_Cancel = buttons.cancel;
     connect(Btn_OK, &QPushButton::clicked, this, &QDialog::accept);
-    resize(860, 680);
+    resize(1000, 700);
 
     connect(CB_Year, &QComboBox::currentIndexChanged, this,
             [this](int index) { setYear(CB_Year->itemData(index).toInt()); });
@@ -109,9 +110,13 @@ QTreeWidget* TCalendarImportForm::addList(QBoxLayout* layout, const char* name, 
                            QStringLiteral("Тип дня"), QStringLiteral("Название из файла")});
     list->header()->setSectionResizeMode(1, QHeaderView::Stretch);
     list->header()->setStretchLastSection(false);
-    list->setColumnWidth(0, 60);
-    list->setColumnWidth(2, 270);
-    list->setColumnWidth(3, 150);
+    // The kind and note columns are as wide as their longest text, the name takes the rest.
+    const QFontMetrics metrics = list->fontMetrics();
+    list->setColumnWidth(0, metrics.horizontalAdvance(QStringLiteral("00.00")) + 24);
+    list->setColumnWidth(
+        2, metrics.horizontalAdvance(QStringLiteral("Праздничный день, сохраняется на все годы")) +
+               24);
+    list->setColumnWidth(3, metrics.horizontalAdvance(QStringLiteral("Название из файла")) + 24);
     layout->addWidget(list, 1);
     return list;
 }
