@@ -16,11 +16,12 @@ using store::holidays::Record;
 constexpr int kHoliday = 0;
 constexpr int kWorkingWeekend = 1;
 
-// The public holidays of the Labour Code, for files that name no holiday (the CSV format).
+// The public holidays of the Labour Code by name, also for files that name no holiday (the CSV
+// format); empty for any other day.
 QString labourCodeHoliday(int day, int month) {
     if (month == 1 && day == 7)
         return QStringLiteral("Рождество Христово");
-    if (month == 1 && day <= 8)
+    if (month == 1 && day >= 1 && day <= 8)
         return QStringLiteral("Новогодние каникулы");
     if (month == 2 && day == 23)
         return QStringLiteral("День защитника Отечества");
@@ -146,22 +147,7 @@ std::optional<TitleNote> titleNoteOf(const Wanted& wanted) {
 } // namespace
 
 bool isFixedHoliday(int day, int month) {
-    switch (month) {
-    case 1:
-        return day >= 1 && day <= 8;
-    case 2:
-        return day == 23;
-    case 3:
-        return day == 8;
-    case 5:
-        return day == 1 || day == 9;
-    case 6:
-        return day == 12;
-    case 11:
-        return day == 4;
-    default:
-        return false;
-    }
+    return !labourCodeHoliday(day, month).isEmpty();
 }
 
 bool isFixedHoliday(const Record& row) {
