@@ -318,8 +318,7 @@ void TBuhHolidaysForm::TBtn_ImportCalendarClick() {
                             kImportCaption);
         return;
     }
-    TCalendarImportForm preview(calendar, QFileInfo(path).fileName(),
-                                TCalendarImportForm::startYear(calendar, m_env.clock.currentYear()),
+    TCalendarImportForm preview(calendar, QFileInfo(path).fileName(), m_env.clock.currentYear(),
                                 current, this);
     if (m_env.dialogs.exec(preview) != QDialog::Accepted)
         return;

@@ -15,8 +15,10 @@ class QTreeWidget;
 class TCalendarImportForm : public QDialog {
     Q_OBJECT
 public:
+    // currentYear is the schedule's year: the preview starts on it (startYear) and says when
+    // the schedule reaches a year the file does not hold.
     TCalendarImportForm(const production_calendar::Calendar& calendar, const QString& fileName,
-                        int year, const QList<store::holidays::Record>& current,
+                        int currentYear, const QList<store::holidays::Record>& current,
                         QWidget* parent = nullptr);
     ~TCalendarImportForm() override;
 
@@ -29,6 +31,7 @@ public:
 
     QLabel* Label_File = nullptr;
     QComboBox* CB_Year = nullptr;
+    QLabel* Label_UnknownYears = nullptr; // hidden when the file holds every year needed
     QLabel* Label_Added = nullptr;
     QLabel* Label_Removed = nullptr;
     QLabel* Label_Kept = nullptr;
@@ -41,8 +44,10 @@ public:
 
 private:
     QTreeWidget* addList(class QBoxLayout* layout, const char* name, QLabel*& title);
+    enum class ListKind { Added, Removed, Kept };
     void fill(QTreeWidget* list, QLabel* title, const QString& caption,
-              const QList<store::holidays::Record>& rows);
+              const QList<store::holidays::Record>& rows, ListKind kind);
+    QString summaryText() const;
 
     const production_calendar::Calendar& m_calendar;
     QList<store::holidays::Record> m_current;

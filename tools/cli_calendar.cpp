@@ -13,12 +13,19 @@
 #include <QFileInfo>
 
 const char kCalendarUsage[] =
-    "  sroko-cli import-calendar --db PATH --year YYYY FILE [--dry-run]\n"
+    "  sroko-cli import-calendar --db PATH --year YYYY FILE [--dry-run] [--today YYYY-MM-DD]\n"
     "      Replaces the holidays directory with the year of an official production\n"
     "      calendar (XML <calendar year=...> or the open-data CSV \"Год/Месяц,...\").\n"
-    "      Prints one line per day: add|remove|keep DD.MM KIND NAME, then\n"
-    "      added N removed M kept K. --dry-run writes nothing. Run 'correct'\n"
-    "      afterwards to move the deadlines already scheduled.\n"
+    "      The Labour Code's holidays (1-8 January, 23 February, 8 March, 1 and 9 May,\n"
+    "      12 June, 4 November) stay whatever their weekday; moved days off and worked\n"
+    "      weekend days come from the year. Prints one line per day:\n"
+    "      add|remove|keep DD.MM KIND NAME [NOTES], NOTES a comma list of every-year (a\n"
+    "      holiday kept for all years), title-cut (the file's title longer than the\n"
+    "      column), title-replaced (the title holds characters outside Windows-1251),\n"
+    "      then added N removed M kept K titles-cut C titles-replaced R. A note on\n"
+    "      standard error names the schedule's years (from --today) that the file does\n"
+    "      not hold. --dry-run writes nothing. Run 'correct' afterwards to move the\n"
+    "      deadlines already scheduled.\n"
     "  sroko-cli ics --db PATH [--org ID] [--report ID] [--from YYYY-MM --to YYYY-MM]\n"
     "                [--open-only] [--today YYYY-MM-DD] --out FILE\n"
     "      Writes the schedule list (filters as for list; --open-only: entries not\n"
@@ -46,20 +53,47 @@ QStringList takePositional(QStringList& args, const QSet<QString>& flags) {
     return positional;
 }
 
-QString rowLine(const char* action, const store::holidays::Record& row) {
-    return QStringLiteral("%1\t%2\t%3\t%4")
-        .arg(QLatin1String(action), holiday_plan::dayText(row), row.kind.toString(),
-             shown(row.name));
+QString rowLine(const char* action, const store::holidays::Record& row,
+                const holiday_plan::Plan& plan) {
+    QStringList notes;
+    if (qstrcmp(action, "remove") != 0 && holiday_plan::isFixedHoliday(row))
+        notes << QStringLiteral("every-year");
+    if (const holiday_plan::TitleNote* note =
+            qstrcmp(action, "add") == 0 ? plan.titleNoteOf(row) : nullptr)
+        notes << (note->change == holiday_plan::TitleChange::Cut
+                      ? QStringLiteral("title-cut")
+                      : QStringLiteral("title-replaced"));
+    QString line = QStringLiteral("%1\t%2\t%3\t%4")
+                       .arg(QLatin1String(action), holiday_plan::dayText(row), row.kind.toString(),
+                            shown(row.name));
+    if (!notes.isEmpty())
+        line += QLatin1Char('\t') + notes.join(QLatin1Char(','));
+    return line;
+}
+
+// "added N removed M kept K ...", or for a dry run "would add N remove M keep K ...".
+QString countsText(const holiday_plan::Plan& plan, bool dryRun) {
+    const QString format = dryRun ? QStringLiteral("dry run: would add %1 remove %2 keep %3 "
+                                                   "titles-cut %4 titles-replaced %5")
+                                  : QStringLiteral("added %1 removed %2 kept %3 titles-cut %4 "
+                                                   "titles-replaced %5");
+    return format.arg(plan.added.size())
+        .arg(plan.removed.size())
+        .arg(plan.kept.size())
+        .arg(plan.titleCount(holiday_plan::TitleChange::Cut))
+        .arg(plan.titleCount(holiday_plan::TitleChange::Replaced));
 }
 
 int runImportCalendar(QStringList args) {
     const QString dryRunFlag = QStringLiteral("--dry-run");
     const QStringList files = takePositional(args, {dryRunFlag});
     const bool dryRun = args.removeAll(dryRunFlag) > 0;
-    const Options options(args, {QStringLiteral("--db"), QStringLiteral("--year")});
+    const Options options(
+        args, {QStringLiteral("--db"), QStringLiteral("--year"), QStringLiteral("--today")});
     if (files.size() != 1)
         throw Failure{kExitUsage, QStringLiteral("import-calendar needs exactly one FILE")};
     const int year = options.requiredInteger(QStringLiteral("--year"));
+    const int currentYear = options.today().year();
 
     production_calendar::Calendar calendar;
     try {
@@ -73,16 +107,19 @@ int runImportCalendar(QStringList args) {
     const holiday_plan::Plan plan =
         calendar_import::prepare(*attachment, production_calendar::yearOf(calendar, year));
     for (const auto& row : plan.added)
-        printLine(rowLine("add", row));
+        printLine(rowLine("add", row, plan));
     for (const auto& row : plan.removed)
-        printLine(rowLine("remove", row));
+        printLine(rowLine("remove", row, plan));
     for (const auto& row : plan.kept)
-        printLine(rowLine("keep", row));
+        printLine(rowLine("keep", row, plan));
+    // The schedule's year-end deadlines fall into the next year, whose moves come out later.
+    for (int unknown : holiday_plan::unknownYears(calendar, currentYear))
+        print(stderr, QStringLiteral("note: the schedule reaches into %1, which the file does not "
+                                     "hold: its moved days off are not known yet; import again "
+                                     "when the calendar of %1 is published\n")
+                          .arg(unknown));
     if (dryRun) {
-        printLine(QStringLiteral("dry run: would add %1 remove %2 keep %3")
-                      .arg(plan.added.size())
-                      .arg(plan.removed.size())
-                      .arg(plan.kept.size()));
+        printLine(countsText(plan, true));
         return kExitOk;
     }
     try {
@@ -93,10 +130,7 @@ int runImportCalendar(QStringList args) {
             QStringLiteral("import failed, nothing was changed: %1\n").arg(e.message().trimmed()));
         return kExitRunFailed;
     }
-    printLine(QStringLiteral("added %1 removed %2 kept %3")
-                  .arg(plan.added.size())
-                  .arg(plan.removed.size())
-                  .arg(plan.kept.size()));
+    printLine(countsText(plan, false));
     return kExitOk;
 }
 

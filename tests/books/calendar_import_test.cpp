@@ -4,6 +4,7 @@
 
 #include "books/buh_holidays_form.h"
 #include "books/calendar_import_form.h"
+#include "calendar/holiday_plan.h"
 
 #include <QComboBox>
 #include <QFile>
@@ -13,6 +14,8 @@
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <QTreeWidget>
+
+#include <algorithm>
 
 namespace {
 
@@ -78,7 +81,7 @@ TEST_F(CalendarImportFormTest, ThePreviewShowsTheChangeAndTheCorrectionFollowsTh
         // The clock's year first; the other year of the file offered.
         EXPECT_EQ(f.CB_Year->currentText(), QStringLiteral("2025"));
         EXPECT_EQ(f.CB_Year->count(), 2);
-        EXPECT_EQ(f.Label_Added->text(), QStringLiteral("Будут добавлены: 12"));
+        EXPECT_EQ(f.Label_Added->text(), QStringLiteral("Будут добавлены: 16"));
         EXPECT_EQ(f.Label_Removed->text(), QStringLiteral("Будут удалены: 1"));
         EXPECT_EQ(f.Label_Kept->text(), QStringLiteral("Останутся без изменений: 4"));
         EXPECT_EQ(items(f.List_Removed), QStringList{QStringLiteral("03.03 Без типа")});
@@ -87,9 +90,11 @@ TEST_F(CalendarImportFormTest, ThePreviewShowsTheChangeAndTheCorrectionFollowsTh
         EXPECT_TRUE(items(f.List_Added)
                         .contains("02.05 Перенесённый выходной "
                                   "день, 2 мая"));
-        // 2026 changes the lists; back to 2025 for the import.
+        // The file holds 2026, where the 2025 schedule's year-end deadlines fall: no note.
+        EXPECT_TRUE(f.Label_UnknownYears->isHidden());
+        // 2026 changes the lists (the worked Saturday goes); back to 2025 for the import.
         f.CB_Year->setCurrentIndex(1);
-        EXPECT_EQ(f.Label_Kept->text(), QStringLiteral("Останутся без изменений: 2"));
+        EXPECT_EQ(f.Label_Kept->text(), QStringLiteral("Останутся без изменений: 3"));
         f.CB_Year->setCurrentIndex(0);
         shot(&f, QStringLiteral("calendar_import_preview"));
         f.Btn_OK->click();
@@ -101,11 +106,11 @@ TEST_F(CalendarImportFormTest, ThePreviewShowsTheChangeAndTheCorrectionFollowsTh
     const QList<MessageRequest> shown = m_dialogs.messages();
     ASSERT_GE(shown.size(), 2) << m_dialogs.execs().join(',').toStdString() << " / "
                                << m_dialogs.unhandledExecs().join(',').toStdString();
-    EXPECT_EQ(shown[0].text, QStringLiteral("Календарь на 2025 год загружен: добавлено дней — 12, "
+    EXPECT_EQ(shown[0].text, QStringLiteral("Календарь на 2025 год загружен: добавлено дней — 16, "
                                             "удалено — 1, без изменений — 4."));
     EXPECT_EQ(shown[1].text, TBuhHolidaysForm::correctionQuestion(2025));
-    EXPECT_EQ(calendar().size(), 16);
-    EXPECT_EQ(form.qBuhHolidays->rowCount(), 16);
+    EXPECT_EQ(calendar().size(), 20);
+    EXPECT_EQ(form.qBuhHolidays->rowCount(), 20);
     EXPECT_TRUE(calendar().contains("2.5 0 Перенесённый выходной день, 2 мая"));
     // The deadline on the moved day off went to the next working day.
     EXPECT_EQ(aprilDeadline(), QDate(2025, 5, 5));
@@ -143,6 +148,92 @@ TEST_F(CalendarImportFormTest, ABadFileOrACancelLeavesTheCalendarAsItWas) {
     form.TBtn_ImportCalendar->click();
     EXPECT_TRUE(m_dialogs.messages().isEmpty());
     EXPECT_EQ(calendar(), before);
+}
+
+TEST_F(CalendarImportFormTest, The2026PreviewKeepsTheWeekendHolidaysAndSaysWhatItCannotKnow) {
+    m_clock.setToday(QDate(2026, 2, 1));
+    TBuhHolidaysForm form(*m_env);
+    chooseFile(calendarData("calendar_2026.xml"));
+    onExec<TCalendarImportForm>(QStringLiteral("TCalendarImportForm"), [](TCalendarImportForm& f) {
+        // The year-end deadlines of 2026 fall into 2027, which the file does not hold.
+        EXPECT_FALSE(f.Label_UnknownYears->isHidden());
+        EXPECT_EQ(f.Label_UnknownYears->text(), holiday_plan::unknownYearsNote({2027}));
+        EXPECT_TRUE(f.Label_UnknownYears->text().contains(
+            QStringLiteral("Повторите импорт, когда календарь на 2027 год будет опубликован.")));
+        // 9 May 2026 is a Saturday: kept, and said to stay for every year.
+        EXPECT_EQ(items(f.List_Kept),
+                  (QStringList{"01.01 Новый год", "07.01 Рождество", "09.05 День Победы"}));
+        EXPECT_EQ(f.List_Kept->topLevelItem(2)->text(2),
+                  QStringLiteral("Праздничный день, сохраняется на все годы"));
+        EXPECT_EQ(items(f.List_Removed), (QStringList{"03.03 Без типа", "01.11 Рабочая суббота"}));
+        const QStringList added = items(f.List_Added);
+        EXPECT_TRUE(added.contains("08.03 Международный женский день"));
+        const int fourth = static_cast<int>(added.indexOf(
+            "04.01 Новогодние каникулы (в ред. Федерального закона от 23…, 4 января"));
+        EXPECT_GE(fourth, 0) << added.join('\n').toStdString();
+        const QTreeWidgetItem* cut = f.List_Added->topLevelItem(std::max(fourth, 0));
+        EXPECT_EQ(cut->text(2), QStringLiteral("Праздничный день, сохраняется на все годы"));
+        EXPECT_EQ(cut->text(3), QStringLiteral("сокращено"));
+        EXPECT_EQ(cut->toolTip(1),
+                  QStringLiteral("В файле: «Новогодние каникулы (в ред. Федерального закона от "
+                                 "23.04.2012 № 35-ФЗ)».\nВ справочнике название не длиннее 64 "
+                                 "символов."));
+        const int moved =
+            static_cast<int>(added.indexOf("09.03 Перенесённый выходной день, 9 марта"));
+        EXPECT_GE(moved, 0);
+        const QTreeWidgetItem* movedItem = f.List_Added->topLevelItem(std::max(moved, 0));
+        EXPECT_EQ(movedItem->text(2), QStringLiteral("Праздничный день"));
+        EXPECT_EQ(movedItem->text(3), QString());
+        EXPECT_EQ(f.Label_Summary->text(),
+                  QStringLiteral("После замены в справочнике будет дней: 18. Названий из файла "
+                                 "сокращено до 64 символов: 6."));
+        shot(&f, QStringLiteral("calendar_import_preview_2026"));
+        f.Btn_OK->click();
+        return f.result();
+    });
+    m_dialogs.answer({MsgResult::Ok, MsgResult::No});
+    form.TBtn_ImportCalendar->click();
+    const QStringList rows = calendar();
+    EXPECT_EQ(rows.size(), 18);
+    for (const char* day :
+         {"3.1 0 ", "4.1 0 ", "8.3 0 Международный женский день", "9.5 0 День Победы"}) {
+        EXPECT_EQ(rows.filter(QString::fromUtf8(day)).size(), 1) << day;
+    }
+}
+
+TEST_F(CalendarImportFormTest, AReplacedTitleIsMarkedAndCounted) {
+    m_clock.setToday(QDate(2026, 2, 1));
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("calendar.xml"));
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                                  "<calendar year=\"2026\"><holidays>"
+                                  "<holiday id=\"1\" title=\"День России \u2605\"/>"
+                                  "</holidays><days><day d=\"06.12\" t=\"1\" h=\"1\"/>"
+                                  "</days></calendar>\n")
+                       .toUtf8());
+    }
+    TBuhHolidaysForm form(*m_env);
+    chooseFile(path);
+    onExec<TCalendarImportForm>(QStringLiteral("TCalendarImportForm"), [](TCalendarImportForm& f) {
+        const QStringList added = items(f.List_Added);
+        const int russia = static_cast<int>(added.indexOf("12.06 День России"));
+        EXPECT_GE(russia, 0) << added.join('\n').toStdString();
+        const QTreeWidgetItem* item = f.List_Added->topLevelItem(std::max(russia, 0));
+        EXPECT_EQ(item->text(3), QStringLiteral("заменено"));
+        EXPECT_EQ(item->toolTip(3),
+                  QStringLiteral("В файле: «День России \u2605».\nВ кодировке Windows-1251 базы "
+                                 "данных нет некоторых знаков этого названия."));
+        EXPECT_TRUE(f.Label_Summary->text().endsWith(
+            QStringLiteral("Названий из файла заменено (их знаков нет в Windows-1251): 1.")))
+            << f.Label_Summary->text().toStdString();
+        EXPECT_FALSE(f.Label_Summary->text().contains(QStringLiteral("сокращено")));
+        f.Btn_Cancel->click();
+        return f.result();
+    });
+    form.TBtn_ImportCalendar->click();
 }
 
 } // namespace

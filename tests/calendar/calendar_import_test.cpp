@@ -38,12 +38,13 @@ TEST_F(CalendarImportTest, TheImportedCalendarMovesDeadlinesAsTheDecreeSays) {
     const auto calendar = production_calendar::readFile(calendarData("calendar_2025.xml"));
     const holiday_plan::Plan plan =
         calendar_import::prepare(*m_att, production_calendar::yearOf(calendar, 2025));
-    // The demo calendar has the Labour Code's days: the weekend ones go, the moved ones come.
-    EXPECT_EQ(plan.kept.size(), 10);
-    EXPECT_EQ(plan.removed.size(), 4);
+    // The demo calendar has the Labour Code's days: they stay, also those on a weekend in
+    // 2025; the moved ones come.
+    EXPECT_EQ(plan.kept.size(), 14);
+    EXPECT_EQ(plan.removed.size(), 0);
     EXPECT_EQ(plan.added.size(), 6);
     calendar_import::apply(*m_att, plan);
-    EXPECT_EQ(calendarRows().size(), 16);
+    EXPECT_EQ(calendarRows().size(), 20);
     EXPECT_TRUE(calendarRows().contains("01.11 1 Рабочая суббота, 1 ноября"));
 
     FixedClock clock;
@@ -84,6 +85,9 @@ TEST_F(CalendarImportTest, TheImportedCalendarMovesDeadlinesAsTheDecreeSays) {
 }
 
 TEST_F(CalendarImportTest, AFailedReplacementChangesNothing) {
+    // A day of the user's own that the calendar does not hold, to be removed.
+    m_db->exec(QStringLiteral("INSERT INTO BUH_HOLIDAY (ID, NAME, DAY_MONTH, MONTH_YEAR, "
+                              "HOLIDAY_WORK) VALUES (900, 'Свой выходной', 3, 3, 0)"));
     const QStringList before = calendarRows();
     const auto calendar = production_calendar::readFile(calendarData("calendar_2026.xml"));
     holiday_plan::Plan plan =
@@ -102,8 +106,11 @@ TEST_F(CalendarImportTest, CommandLineImportDryRunAndRefusals) {
         runCli({"import-calendar", "--db", m_db->path(), "--year", "2026", csv, "--dry-run"});
     ASSERT_EQ(dry.exitCode, 0) << dry.err.toStdString();
     EXPECT_TRUE(dry.out.contains("add\t09.01\t0\tПеренесённый выходной день, 9 января\n"));
-    EXPECT_TRUE(dry.out.contains("remove\t08.03\t0\tМеждународный женский день\n"));
-    EXPECT_TRUE(dry.out.endsWith("dry run: would add 4 remove 4 keep 10\n"))
+    // 8 March 2026 is a Sunday: the holiday stays for the years where it is a weekday.
+    EXPECT_TRUE(dry.out.contains("keep\t08.03\t0\tМеждународный женский день\tevery-year\n"));
+    EXPECT_FALSE(dry.out.contains("remove\t"));
+    EXPECT_TRUE(
+        dry.out.endsWith("dry run: would add 4 remove 0 keep 14 titles-cut 0 titles-replaced 0\n"))
         << dry.out.toStdString();
     EXPECT_EQ(calendarRows(), before);
 
@@ -120,8 +127,8 @@ TEST_F(CalendarImportTest, CommandLineImportDryRunAndRefusals) {
 
     const CliRun real = runCli({"import-calendar", "--db", m_db->path(), "--year", "2026", csv});
     ASSERT_EQ(real.exitCode, 0) << real.err.toStdString();
-    EXPECT_TRUE(real.out.endsWith("added 4 removed 4 kept 10\n"));
-    EXPECT_EQ(calendarRows().size(), 14);
+    EXPECT_TRUE(real.out.endsWith("added 4 removed 0 kept 14 titles-cut 0 titles-replaced 0\n"));
+    EXPECT_EQ(calendarRows().size(), 18);
 }
 
 } // namespace

@@ -32,15 +32,19 @@ QList<Row> rowsOf(const production_calendar::Calendar& calendar, int year) {
     return rows;
 }
 
-// 2025: the New Year days and Christmas on weekdays, the days off moved from 4 and 5 January,
-// 23 February and 8 March (both on a weekend), the worked Saturday 1 November and its day off.
+// 2025: the Labour Code's holidays, also 4 and 5 January, 23 February and 8 March on a
+// weekend; the days off moved from those four, the worked Saturday 1 November and its day off.
 const QList<Row> k2025Xml = {
     {"01.01", 0, "Новогодние каникулы (в ред. Федерального закона от 23…, 1 января"},
     {"02.01", 0, "Новогодние каникулы (в ред. Федерального закона от 23…, 2 января"},
     {"03.01", 0, "Новогодние каникулы (в ред. Федерального закона от 23…, 3 января"},
+    {"04.01", 0, "Новогодние каникулы (в ред. Федерального закона от 23…, 4 января"},
+    {"05.01", 0, "Новогодние каникулы (в ред. Федерального закона от 23…, 5 января"},
     {"06.01", 0, "Новогодние каникулы (в ред. Федерального закона от 23…, 6 января"},
     {"07.01", 0, "Рождество Христово"},
     {"08.01", 0, "Новогодние каникулы (в ред. Федерального закона от 23…, 8 января"},
+    {"23.02", 0, "День защитника Отечества"},
+    {"08.03", 0, "Международный женский день"},
     {"01.05", 0, "Праздник Весны и Труда"},
     {"02.05", 0, "Перенесённый выходной день, 2 мая"},
     {"08.05", 0, "Перенесённый выходной день, 8 мая"},
@@ -69,16 +73,18 @@ TEST(ProductionCalendar, BothFormatsGiveTheSameDaysOfTheYear) {
         EXPECT_EQ(fromCsv[i].kind, k2025Xml[i].kind);
     }
     EXPECT_EQ(fromCsv[0].name, "Новогодние каникулы, 1 января");
-    EXPECT_EQ(fromCsv[4].name, "Рождество Христово");
+    EXPECT_EQ(fromCsv[6].name, "Рождество Христово");
+    EXPECT_EQ(fromCsv[9].name, "Международный женский день");
 
     // 2026: New Year days off through 11 January, 9 March and 11 May after a weekend holiday,
-    // no worked weekend day; XML and CSV agree day by day.
+    // no worked weekend day; 3 and 4 January, 8 March and 9 May stay although they fall on a
+    // weekend. XML and CSV agree day by day.
     const auto xml2026 = production_calendar::readFile(calendarData("calendar_2026.xml"));
     QStringList days2026;
     for (const Row& r : rowsOf(xml2026, 2026))
         days2026 << r.day + QString::number(r.kind);
-    EXPECT_EQ(days2026.join(' '), "01.010 02.010 05.010 06.010 07.010 08.010 09.010 23.020 "
-                                  "09.030 01.050 11.050 12.060 04.110 31.120");
+    EXPECT_EQ(days2026.join(' '), "01.010 02.010 03.010 04.010 05.010 06.010 07.010 08.010 09.010 "
+                                  "23.020 08.030 09.030 01.050 09.050 11.050 12.060 04.110 31.120");
     QStringList csvDays2026;
     for (const Row& r : rowsOf(csv, 2026))
         csvDays2026 << r.day + QString::number(r.kind);
