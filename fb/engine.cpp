@@ -1,6 +1,9 @@
 #include "fb/engine.h"
 
+#include "core/program_paths.h"
+
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <firebird/Interface.h>
 
@@ -24,10 +27,9 @@ int onEngineShutdown(int reason, int mask, void*) {
 } // namespace
 
 QString defaultEngineRoot() {
-    // The executable's own folder, read from the kernel so that it works before (and without)
-    // an application object; a moved program folder takes its engine root along.
-    const QFileInfo exe(QStringLiteral("/proc/self/exe"));
-    return QFileInfo(exe.canonicalFilePath()).absolutePath() + QStringLiteral("/firebird");
+    // Found from the executable's own folder, so a moved program folder takes its engine root
+    // along and an installed program finds the one of its package.
+    return currentProgramPaths().engineRoot;
 }
 
 void configureEmbeddedEngine(const QString& rootFolder) {
@@ -35,8 +37,18 @@ void configureEmbeddedEngine(const QString& rootFolder) {
         return;
     g_configured = true;
     QString root = rootFolder;
-    if (root.isEmpty())
-        root = defaultEngineRoot();
+    if (root.isEmpty()) {
+        const ProgramPaths paths = currentProgramPaths();
+        root = paths.engineRoot;
+        // The installed program keeps the engine's lock files in the user's runtime folder, so
+        // that its processes (the program and the reminder) share the file and no other user's
+        // folder is needed.
+        if (!paths.lockFolder.isEmpty() && QDir().mkpath(paths.lockFolder)) {
+            QFile::setPermissions(paths.lockFolder,
+                                  QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+            ::setenv("FIREBIRD_LOCK", QFile::encodeName(paths.lockFolder).constData(), 0);
+        }
+    }
     if (QFileInfo::exists(root + QStringLiteral("/firebird.conf")))
         ::setenv("FIREBIRD", QFileInfo(root).canonicalFilePath().toLocal8Bit().constData(), 1);
 }
