@@ -4,21 +4,26 @@
 #   share/sroko/        templates, help pages, schema and demo data (read-only, shipped)
 #   share/applications, share/icons/hicolor, share/metainfo, share/doc/sroko
 include(GNUInstallDirs)
+# The package is made from a finished build (./test.sh or scripts/setup.sh); installing does not
+# build the tests again.
+set(CMAKE_SKIP_INSTALL_ALL_DEPENDENCY ON)
 
 install(TARGETS sroko sroko-cli sroko-createdb RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 
 # The engine root of the package: our firebird.conf, links to the system engine's plugins and
-# messages, and the charset module in a real folder (the engine refuses a linked one).
+# messages, and a copy of the charset module (the engine takes it only as a real file inside
+# its root), as the build's own root has them.
 set(SROKO_PACKAGE_FB_ROOT ${CMAKE_BINARY_DIR}/package/firebird)
-file(MAKE_DIRECTORY ${SROKO_PACKAGE_FB_ROOT}/intl)
+file(MAKE_DIRECTORY ${SROKO_PACKAGE_FB_ROOT})
 file(COPY ${SROKO_FB_ROOT}/firebird.conf DESTINATION ${SROKO_PACKAGE_FB_ROOT})
-foreach(entry plugins firebird.msg plugins.conf UDF intl/libfbintl.so intl/fbintl.conf)
+foreach(entry plugins firebird.msg plugins.conf UDF)
   if(EXISTS ${FB_SYSTEM_ROOT}/${entry} AND NOT IS_SYMLINK ${SROKO_PACKAGE_FB_ROOT}/${entry})
     file(CREATE_LINK ${FB_SYSTEM_ROOT}/${entry} ${SROKO_PACKAGE_FB_ROOT}/${entry} SYMBOLIC)
   endif()
 endforeach()
-install(DIRECTORY ${SROKO_PACKAGE_FB_ROOT} DESTINATION lib/sroko
-  USE_SOURCE_PERMISSIONS)
+install(DIRECTORY ${SROKO_PACKAGE_FB_ROOT} DESTINATION lib/sroko USE_SOURCE_PERMISSIONS)
+install(FILES ${SROKO_FB_ROOT}/intl/fbintl.conf DESTINATION lib/sroko/firebird/intl)
+install(FILES ${SROKO_FB_ROOT}/intl/libfbintl.so DESTINATION lib/sroko/firebird/intl)
 
 install(DIRECTORY ${CMAKE_SOURCE_DIR}/Makets ${CMAKE_SOURCE_DIR}/Help
   DESTINATION ${CMAKE_INSTALL_DATADIR}/sroko)
@@ -57,7 +62,7 @@ add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/package/changelog.gz
   DEPENDS ${CMAKE_BINARY_DIR}/package/changelog)
 add_custom_target(sroko_changelog ALL DEPENDS ${CMAKE_BINARY_DIR}/package/changelog.gz)
 install(FILES ${CMAKE_SOURCE_DIR}/packaging/copyright ${CMAKE_BINARY_DIR}/package/changelog.gz
-  DESTINATION ${CMAKE_INSTALL_DOCDIR})
+  DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/sroko)
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME sroko)
@@ -67,14 +72,13 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT) # sroko_<version>_amd64.deb
 set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE amd64)
 set(CPACK_DEBIAN_PACKAGE_SECTION misc)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-set(CPACK_PACKAGE_CONTACT "Разработчики программы «Сроковед» <sroko@localhost>")
+set(CPACK_PACKAGE_CONTACT "Разработчики программы «Сроковед» <developers@sroko.ru>")
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${CPACK_PACKAGE_CONTACT}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "schedule of statutory accounting reports")
-set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "schedule of statutory accounting reports
- Sroko (Сроковед) keeps the reports an accountant or a small bureau files for
- several organisations, generates the year's deadlines moved off weekends and
- holidays, shows what is overdue or due soon, marks submissions and prints
- lists. Data lives in a Firebird database file or on a Firebird server.")
+set(CPACK_PACKAGE_DESCRIPTION "Sroko (Сроковед) keeps the reports an accountant or a small bureau files for
+several organisations, generates the year's deadlines moved off weekends and
+holidays, shows what is overdue or due soon, marks submissions and prints
+lists. Data lives in a Firebird database file or on a Firebird server.")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # The embedded engine is loaded as a plugin, not linked: its package is named here. The
 # notification service and the fonts come from the desktop.

@@ -15,7 +15,7 @@ trap cleanup EXIT
 fail() { echo "package check: $*" >&2; exit 1; }
 
 cmake --build "$BUILD" -j"$(nproc)" --target sroko sroko-cli sroko-createdb sroko_icons sroko_changelog
-(cd "$BUILD" && CMAKE_SKIP_INSTALL_ALL_DEPENDENCY=1 cpack -G DEB -B "$WORK/out" >/dev/null)
+(cd "$BUILD" && cpack -G DEB -B "$WORK/out" >/dev/null)
 VERSION="$(sed -n 's/^project(Sroko VERSION \([0-9.]*\).*/\1/p' "$ROOT/CMakeLists.txt")"
 DEB="$WORK/out/sroko_${VERSION}_amd64.deb"
 [ -f "$DEB" ] || fail "no package $DEB"
@@ -26,8 +26,7 @@ PKG="$WORK/root"
 dpkg-deb -x "$DEB" "$PKG"
 desktop-file-validate "$PKG/usr/share/applications/ru.sroko.Sroko.desktop"
 if command -v appstreamcli >/dev/null; then
-  appstreamcli validate --no-net --pedantic "$PKG/usr/share/metainfo/ru.sroko.Sroko.metainfo.xml" \
-    || appstreamcli validate --no-net "$PKG/usr/share/metainfo/ru.sroko.Sroko.metainfo.xml"
+  appstreamcli validate --no-net "$PKG/usr/share/metainfo/ru.sroko.Sroko.metainfo.xml"
 fi
 for size in 16 24 32 48 64 128 256; do
   [ -s "$PKG/usr/share/icons/hicolor/${size}x${size}/apps/ru.sroko.Sroko.png" ] || fail "no ${size}px icon"
