@@ -66,7 +66,10 @@ TFirstStartForm::TFirstStartForm(ProgramPaths paths, Dialogs& dialogs, const Clo
         layout->addWidget(button);
     layout->addSpacing(8);
     layout->addWidget(Btn_Exit);
+    // The demo data brings the real kinds of report and this year's holidays: the usual start.
     Btn_CreateDemo->setDefault(true);
+    Btn_CreateDemo->setFocus();
+    setMinimumWidth(520);
 
     connect(Btn_CreateEmpty, &QPushButton::clicked, this, [this] { create(false); });
     connect(Btn_CreateDemo, &QPushButton::clicked, this, [this] { create(true); });

@@ -24,11 +24,6 @@ QString russianDate(const QDate& date) {
     return QLocale(QLocale::Russian, QLocale::Russia).toString(date, QStringLiteral("dd.MM.yyyy"));
 }
 
-// The body markup of the specification knows only a few tags; text is escaped for it.
-QString escaped(const QString& text) {
-    return text.toHtmlEscaped();
-}
-
 } // namespace
 
 DueNotification dueNotification(const QList<DueEntry>& entries) {
@@ -86,6 +81,18 @@ int sendDueNotification(const DueNotification& notification, const QString& prog
                 SLOT(onActionInvoked(uint, QString)));
     bus.connect(kService, kPath, kInterface, QStringLiteral("NotificationClosed"), &waiter,
                 SLOT(onNotificationClosed(uint, uint)));
+    // A body is markup only for a service that says it reads markup; organisation names are
+    // full of quotes that must reach the others as they are.
+    const QDBusReply<QStringList> capabilities =
+        bus.call(QDBusMessage::createMethodCall(kService, kPath, kInterface,
+                                                QStringLiteral("GetCapabilities")),
+                 QDBus::Block, 25000);
+    if (!capabilities.isValid()) {
+        print(stderr, QStringLiteral("sroko-cli: no notification service: %1\n")
+                          .arg(capabilities.error().message()));
+        return kExitNoNotificationService;
+    }
+    const bool markup = capabilities.value().contains(QStringLiteral("body-markup"));
     QDBusMessage call =
         QDBusMessage::createMethodCall(kService, kPath, kInterface, QStringLiteral("Notify"));
     QVariantMap hints;
@@ -93,7 +100,7 @@ int sendDueNotification(const DueNotification& notification, const QString& prog
                  QVariant::fromValue<uchar>(notification.critical ? 2 : 1));
     hints.insert(QStringLiteral("desktop-entry"), QStringLiteral("ru.sroko.Sroko"));
     call << QStringLiteral("Сроковед") << uint(0) << QStringLiteral("ru.sroko.Sroko")
-         << notification.summary << escaped(notification.body)
+         << notification.summary << (markup ? notification.body.toHtmlEscaped() : notification.body)
          << QStringList{kOpenAction, QStringLiteral("Открыть Сроковед")} << hints << int(-1);
     const QDBusReply<uint> reply = bus.call(call, QDBus::Block, 25000);
     if (!reply.isValid()) {

@@ -39,7 +39,8 @@ protected:
     }
 
     // sroko-cli under dbus-run-session; with a listener the service is there.
-    CliRun runOnPrivateBus(const QStringList& cliArgs, bool withService) {
+    CliRun runOnPrivateBus(const QStringList& cliArgs, bool withService,
+                           const QString& capabilities = {}) {
         QStringList args{"dbus-run-session", "--"};
         if (withService)
             args << listenerPath() << m_record.filePath("calls.jsonl") << "--";
@@ -47,6 +48,8 @@ protected:
         QProcess process;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.remove("DBUS_SESSION_BUS_ADDRESS");
+        if (!capabilities.isEmpty())
+            env.insert("NOTIFY_CAPABILITIES", capabilities);
         process.setProcessEnvironment(env);
         process.start(args.takeFirst(), args);
         CliRun run;
@@ -112,6 +115,21 @@ TEST_F(DueNotifyTest, NormalUrgencyWhenNothingIsOverdue) {
                                                               "подходит "))
         << sent.first()["summary"].toString().toStdString();
     EXPECT_EQ(sent.first()["hints"].toObject()["urgency"].toString(), "byte:1");
+}
+
+TEST_F(DueNotifyTest, NamesReachTheServiceAsTheyAreOrAsMarkupWhereItReadsMarkup) {
+    s_db->exec("UPDATE ORGANIZATION SET NAME = 'ООО \"Ромашка & Ко\" <опт>' WHERE ID = 10;");
+    const QStringList args{"due", "--notify", "--db", s_db->path(), "--today", "2025-03-28"};
+    EXPECT_EQ(runOnPrivateBus(args, true).exitCode, 0);
+    EXPECT_EQ(runOnPrivateBus(args, true, "actions,body,body-markup").exitCode, 0);
+    s_db->exec("UPDATE ORGANIZATION SET NAME = 'ООО Ромашка' WHERE ID = 10;");
+    const QList<QJsonObject> sent = calls();
+    ASSERT_EQ(sent.size(), 2);
+    EXPECT_TRUE(sent.at(0)["body"].toString().contains("ООО \"Ромашка & Ко\" <опт>"))
+        << sent.at(0)["body"].toString().toStdString();
+    EXPECT_TRUE(
+        sent.at(1)["body"].toString().contains("ООО &quot;Ромашка &amp; Ко&quot; &lt;опт&gt;"))
+        << sent.at(1)["body"].toString().toStdString();
 }
 
 TEST_F(DueNotifyTest, NothingDueSendsNothing) {

@@ -56,7 +56,12 @@ public slots:
         return id;
     }
 
-    QStringList GetCapabilities() { return {QStringLiteral("actions"), QStringLiteral("body")}; }
+    // NOTIFY_CAPABILITIES (comma-separated) stands in for what a real service says it can do.
+    QStringList GetCapabilities() {
+        const QString given = qEnvironmentVariable("NOTIFY_CAPABILITIES");
+        return given.isEmpty() ? QStringList{QStringLiteral("actions"), QStringLiteral("body")}
+                               : given.split(QLatin1Char(','));
+    }
 
     void CloseNotification(uint id) { emit NotificationClosed(id, 3); }
 
