@@ -1,5 +1,6 @@
 #include "schedule/schedule_db.h"
 #include "support/cli_runner.h"
+#include "support/installed_copy.h"
 #include "support/test_database.h"
 
 #include <QCoreApplication>
@@ -13,10 +14,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-QString listenerPath() {
-    return QCoreApplication::applicationDirPath() + "/sroko-notification-listener";
-}
 
 // The reminder against a notification service started by the test on a private session bus.
 class DueNotifyTest : public ::testing::Test {
@@ -41,39 +38,13 @@ protected:
     // sroko-cli under dbus-run-session; with a listener the service is there.
     CliRun runOnPrivateBus(const QStringList& cliArgs, bool withService,
                            const QString& capabilities = {}) {
-        QStringList args{"dbus-run-session", "--"};
-        if (withService)
-            args << listenerPath() << m_record.filePath("calls.jsonl") << "--";
-        args << cliPath() << cliArgs;
-        QProcess process;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.remove("DBUS_SESSION_BUS_ADDRESS");
-        if (!capabilities.isEmpty())
-            env.insert("NOTIFY_CAPABILITIES", capabilities);
-        process.setProcessEnvironment(env);
-        process.start(args.takeFirst(), args);
-        CliRun run;
-        if (!process.waitForFinished(60000)) {
-            process.kill();
-            process.waitForFinished();
-            ADD_FAILURE() << "the reminder did not finish";
-            return run;
-        }
-        run.exitCode = process.exitCode();
-        run.out = QString::fromUtf8(process.readAllStandardOutput());
-        run.err = QString::fromUtf8(process.readAllStandardError());
-        return run;
+        return ::runOnPrivateBus(cliPath(), cliArgs,
+                                 withService ? m_record.filePath("calls.jsonl") : QString(),
+                                 QProcessEnvironment::systemEnvironment(), capabilities);
     }
 
     QList<QJsonObject> calls() const {
-        QFile file(m_record.filePath("calls.jsonl"));
-        QList<QJsonObject> result;
-        if (!file.open(QIODevice::ReadOnly))
-            return result;
-        for (const QByteArray& line : file.readAll().split('\n'))
-            if (!line.isEmpty())
-                result.append(QJsonDocument::fromJson(line).object());
-        return result;
+        return recordedNotifications(m_record.filePath("calls.jsonl"));
     }
 
     static TestDatabase* s_db;
