@@ -64,6 +64,18 @@ add_custom_target(sroko_changelog ALL DEPENDS ${CMAKE_BINARY_DIR}/package/change
 install(FILES ${CMAKE_SOURCE_DIR}/packaging/copyright ${CMAKE_BINARY_DIR}/package/changelog.gz
   DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/sroko)
 
+# Manual pages, compressed as Debian installs them.
+foreach(page sroko sroko-cli sroko-createdb)
+  set(gz ${CMAKE_BINARY_DIR}/package/man/${page}.1.gz)
+  add_custom_command(OUTPUT ${gz}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/package/man
+    COMMAND gzip -n -9 -c ${CMAKE_SOURCE_DIR}/packaging/man/${page}.1 > ${gz}
+    DEPENDS ${CMAKE_SOURCE_DIR}/packaging/man/${page}.1)
+  list(APPEND SROKO_MAN_PAGES ${gz})
+endforeach()
+add_custom_target(sroko_man_pages ALL DEPENDS ${SROKO_MAN_PAGES})
+install(FILES ${SROKO_MAN_PAGES} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME sroko)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})

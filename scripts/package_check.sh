@@ -14,7 +14,7 @@ cleanup() {
 trap cleanup EXIT
 fail() { echo "package check: $*" >&2; exit 1; }
 
-cmake --build "$BUILD" -j"$(nproc)" --target sroko sroko-cli sroko-createdb sroko_icons sroko_changelog
+cmake --build "$BUILD" -j"$(nproc)" --target sroko sroko-cli sroko-createdb sroko_icons sroko_changelog sroko_man_pages
 (cd "$BUILD" && cpack -G DEB -B "$WORK/out" >/dev/null)
 VERSION="$(sed -n 's/^project(Sroko VERSION \([0-9.]*\).*/\1/p' "$ROOT/CMakeLists.txt")"
 DEB="$WORK/out/sroko_${VERSION}_amd64.deb"
