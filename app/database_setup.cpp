@@ -25,44 +25,69 @@ void makeFolderFor(const QString& target) {
         throw SetupError(QStringLiteral("Не удалось создать папку \"%1\".").arg(folder));
 }
 
+QString partName(const QString& target) {
+    return target + QStringLiteral(".part");
+}
+
+// rename() never replaces an existing file.
+void putInPlace(const QString& part, const QString& target) {
+    if (QFile::rename(part, target))
+        return;
+    QFile::remove(part);
+    refuseExisting(target);
+    throw SetupError(QStringLiteral("Не удалось сохранить файл \"%1\".").arg(target));
+}
+
 } // namespace
 
-void createDatabase(const QString& path, bool withDemo, const Clock& clock) {
+void createDatabase(const QString& path, bool withDemo, const Clock& clock,
+                    const std::function<void(const QString&)>& onStatement) {
     refuseExisting(path);
     makeFolderFor(path);
+    // Made under another name and put in place when complete, so that a start that was killed
+    // meanwhile leaves no half-made database to be opened next time.
+    const QString part = partName(path);
+    QFile::remove(part);
     try {
-        database_creator::createDatabase(path, withDemo);
+        database_creator::createDatabase(part, withDemo, onStatement);
     } catch (const fb::Error& e) {
+        QFile::remove(part);
         throw SetupError(QStringLiteral("Не удалось создать базу данных \"%1\":\n%2")
                              .arg(path, e.message().trimmed()));
     } catch (const std::exception& e) {
+        QFile::remove(part);
         throw SetupError(QStringLiteral("Не удалось создать базу данных \"%1\":\n%2")
                              .arg(path, QString::fromUtf8(e.what())));
     }
-    if (!withDemo)
-        return;
-    try {
-        fb::Attachment attachment;
-        attachment.attach(path, database_creator::connectionParams());
-        ScheduleEngine engine(attachment, clock);
-        const RunResult result = engine.CreateBuhHistoryForAccount(-1);
-        attachment.detach();
-        if (!result.clean())
-            throw SetupError(
-                QStringLiteral("База данных создана, но расписание составлено не полностью "
-                               "(не сохранено записей: %1). %2")
-                    .arg(result.failed)
-                    .arg(result.lastErrorText.trimmed()));
-    } catch (const fb::Error& e) {
-        throw SetupError(QStringLiteral("База данных создана, но расписание не составлено:\n%1")
-                             .arg(e.message().trimmed()));
+    QString scheduleFailure;
+    if (withDemo) {
+        try {
+            fb::Attachment attachment;
+            attachment.attach(part, database_creator::connectionParams());
+            ScheduleEngine engine(attachment, clock);
+            const RunResult result = engine.CreateBuhHistoryForAccount(-1);
+            attachment.detach();
+            if (!result.clean())
+                scheduleFailure =
+                    QStringLiteral("База данных создана, но расписание составлено не полностью "
+                                   "(не сохранено записей: %1). %2")
+                        .arg(result.failed)
+                        .arg(result.lastErrorText.trimmed());
+        } catch (const fb::Error& e) {
+            scheduleFailure =
+                QStringLiteral("База данных создана, но расписание не составлено:\n%1")
+                    .arg(e.message().trimmed());
+        }
     }
+    putInPlace(part, path);
+    if (!scheduleFailure.isEmpty())
+        throw SetupError(scheduleFailure);
 }
 
 void copyExistingDatabase(const QString& source, const QString& target) {
     refuseExisting(target);
     makeFolderFor(target);
-    const QString part = target + QStringLiteral(".part");
+    const QString part = partName(target);
     QFile::remove(part);
     if (!QFile::copy(source, part)) {
         QFile::remove(part);
@@ -79,12 +104,7 @@ void copyExistingDatabase(const QString& source, const QString& target) {
         throw SetupError(QStringLiteral("Файл \"%1\" не открывается как база данных:\n%2")
                              .arg(source, e.message().trimmed()));
     }
-    // rename() never replaces an existing file.
-    if (!QFile::rename(part, target)) {
-        QFile::remove(part);
-        throw SetupError(
-            QStringLiteral("Не удалось скопировать файл \"%1\" в \"%2\".").arg(source, target));
-    }
+    putInPlace(part, target);
 }
 
 } // namespace database_setup

@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <stdexcept>
 
 class Clock;
@@ -21,8 +22,10 @@ private:
 };
 
 // A new database from the schema; with the demo data, its switched-on reports also get this
-// year's schedule, as the user would make it.
-void createDatabase(const QString& path, bool withDemo, const Clock& clock);
+// year's schedule, as the user would make it. onStatement sees each statement of the schema as
+// it runs. A schedule that failed is said after the database was put in place.
+void createDatabase(const QString& path, bool withDemo, const Clock& clock,
+                    const std::function<void(const QString&)>& onStatement = {});
 
 // Copies an existing database file to the program's place (through a temporary name, so that
 // an interrupted copy is never taken for the database) and checks that the engine opens it.
