@@ -4,6 +4,7 @@
 #include "app/existing_database_form.h"
 #include "core/ini_file.h"
 #include "core/server_settings.h"
+#include "widgets/busy_indicator.h"
 #include "widgets/dialogs.h"
 #include "widgets/program_art.h"
 
@@ -38,7 +39,8 @@ bool serverIsSet(const QString& settingsFile) {
 
 TFirstStartForm::TFirstStartForm(ProgramPaths paths, Dialogs& dialogs, const Clock& clock,
                                  QWidget* parent)
-    : QDialog(parent), m_paths(std::move(paths)), m_dialogs(dialogs), m_clock(clock) {
+    : QDialog(parent), m_paths(std::move(paths)), m_dialogs(dialogs), m_clock(clock),
+      m_busy(std::make_unique<BusyIndicator>()) {
     setObjectName(QStringLiteral("TFirstStartForm"));
     setWindowTitle(kCaption);
     setWindowIcon(programIcon());
@@ -77,20 +79,28 @@ TFirstStartForm::TFirstStartForm(ProgramPaths paths, Dialogs& dialogs, const Clo
     connect(Btn_Exit, &QPushButton::clicked, this, &QDialog::reject);
 }
 
+TFirstStartForm::~TFirstStartForm() = default;
+
 void TFirstStartForm::create(bool withDemo) {
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    try {
-        database_setup::createDatabase(m_paths.databaseFile, withDemo, m_clock);
-    } catch (const database_setup::SetupError& e) {
-        QApplication::restoreOverrideCursor();
-        m_dialogs.error(this, e.message(), kCaption);
+    QString failure;
+    {
+        BusyScope busy(*m_busy, this, QStringLiteral("Создание базы данных..."));
+        try {
+            // The busy window is painted between the statements; the form itself is disabled.
+            database_setup::createDatabase(
+                m_paths.databaseFile, withDemo, m_clock, [](const QString&) {
+                    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+                });
+        } catch (const database_setup::SetupError& e) {
+            failure = e.message();
+        }
+    }
+    if (!failure.isEmpty()) {
+        m_dialogs.error(this, failure, kCaption);
         // A demo database whose schedule failed is still a database: the program can open it.
         if (!QFileInfo::exists(m_paths.databaseFile))
             return;
-        accept();
-        return;
     }
-    QApplication::restoreOverrideCursor();
     accept();
 }
 

@@ -4,6 +4,9 @@
 
 #include <QDialog>
 
+#include <memory>
+
+class BusyIndicator;
 class Clock;
 class Dialogs;
 class QPushButton;
@@ -17,6 +20,7 @@ class TFirstStartForm : public QDialog {
 public:
     TFirstStartForm(ProgramPaths paths, Dialogs& dialogs, const Clock& clock,
                     QWidget* parent = nullptr);
+    ~TFirstStartForm() override;
 
     QPushButton* Btn_CreateEmpty;
     QPushButton* Btn_CreateDemo;
@@ -30,6 +34,7 @@ private:
     ProgramPaths m_paths;
     Dialogs& m_dialogs;
     const Clock& m_clock;
+    std::unique_ptr<BusyIndicator> m_busy;
 };
 
 // Before the main window of the installed program: the user's folders and templates are made,
