@@ -65,10 +65,10 @@ public slots:
 
     void CloseNotification(uint id) { emit NotificationClosed(id, 3); }
 
-    QString GetServerInformation(QString& vendor, QString& version, QString& specVersion) {
+    QString GetServerInformation(QString& vendor, QString& version, QString& protocolVersion) {
         vendor = QStringLiteral("sroko-tests");
         version = QStringLiteral("1");
-        specVersion = QStringLiteral("1.2");
+        protocolVersion = QStringLiteral("1.2");
         return QStringLiteral("sroko-notification-listener");
     }
 
