@@ -1,6 +1,7 @@
 #include "app/program_main.h"
 
 #include "app/application.h"
+#include "app/first_start_form.h"
 #include "app/shutdown_signals.h"
 #include "app/single_instance.h"
 #include "app/tmf.h"
@@ -18,6 +19,8 @@ int runProgram(int argc, char** argv, const ProgramHooks& hooks) {
     const QString title = QStringLiteral("Сроковед");
     QApplication::setApplicationName(QStringLiteral("sroko"));
     QApplication::setApplicationDisplayName(title);
+    // The desktop finds the menu entry and icon of the running program by this name.
+    QGuiApplication::setDesktopFileName(QStringLiteral("ru.sroko.Sroko"));
     installRussianTranslations(app);
     QtDialogs dialogs;
     app.setDialogs(&dialogs);
@@ -35,6 +38,10 @@ int runProgram(int argc, char** argv, const ProgramHooks& hooks) {
                                                           : hooks.programFolder;
     context.dialogs = &dialogs;
     context.clock = &clock;
+    context.paths = hooks.programFolder.isEmpty() ? currentProgramPaths()
+                                                  : ProgramPaths::portable(hooks.programFolder);
+    if (!prepareInstalledProgram(context.paths, dialogs, clock))
+        return 0;
     // A lost connection or the reconnect command ends the program at once, without the close
     // question and without saving the window state. Leaving the event loop would not do: it is
     // not running yet during start-up, and the code that was running would go on.

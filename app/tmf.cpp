@@ -2,6 +2,7 @@
 
 #include "app/about_form.h"
 #include "app/intro_form.h"
+#include "app/login_reminder_action.h"
 #include "app/version_info.h"
 #include "books/assignments_panel.h"
 #include "books/books_environment.h"
@@ -73,7 +74,8 @@ TMF::TMF(AppContext context, TMFServices services, QWidget* parent)
     setWindowIcon(programIcon());
     if (!m_services.createDataModule)
         m_services.createDataModule = [](const AppContext& c) {
-            return std::make_unique<TDM>(DataModuleContext{c.programFolder, c.clock});
+            return std::make_unique<TDM>(
+                DataModuleContext{c.programFolder, c.clock, c.resolvedPaths()});
         };
     if (!m_services.openUrl)
         m_services.openUrl = [](const QUrl& url) { QDesktopServices::openUrl(url); };
@@ -281,6 +283,9 @@ void TMF::buildMenus() {
     // The service window is a layer of its own; the program's entry hands it in.
     MM_DBService->setEnabled(static_cast<bool>(m_services.openDatabaseService));
     connect(MM_DBService, &QAction::triggered, this, &TMF::MM_DBServiceClick);
+    MM_LoginReminder = addLoginReminderAction(
+        menuMain, *m_context.dialogs, this,
+        QDir(m_context.resolvedPaths().programFolder).filePath(QStringLiteral("sroko-cli")));
     menuMain->addSeparator();
     MM_Exit = menuMain->addAction(style()->standardIcon(QStyle::SP_DialogCloseButton),
                                   QStringLiteral("Выход из программы"));
@@ -672,7 +677,7 @@ void TMF::MM_NewDBClick() {
     if (!yes)
         return;
     try {
-        IniFile settings(QDir(m_context.programFolder).filePath(QStringLiteral("Sroko.ini")));
+        IniFile settings(m_context.resolvedPaths().settingsFile);
         clearConnectionKeys(settings);
     } catch (const IniError& e) {
         m_context.dialogs->error(this, e.message(), window_state::iniCaption());
@@ -690,7 +695,8 @@ void TMF::MM_NewDBClick() {
 }
 
 void TMF::MM_HelpFileClick() {
-    HelpViewer::showTopic(*m_context.dialogs, this, m_context.programFolder,
+    HelpViewer::showTopic(*m_context.dialogs, this,
+                          QFileInfo(m_context.resolvedPaths().helpFolder).absolutePath(),
                           QStringLiteral("Main.htm"));
 }
 

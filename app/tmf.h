@@ -103,6 +103,7 @@ public:
     QMenu* menuHelp = nullptr;
     QAction* MM_NewDB = nullptr;
     QAction* MM_DBService = nullptr;
+    QAction* MM_LoginReminder = nullptr;
     QAction* MM_Exit = nullptr;
     QAction* MM_HB_BuhReports = nullptr;
     QAction* MM_HB_BuhHolidays = nullptr;

@@ -10,6 +10,7 @@
 #include "store/users.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QTimer>
 
 namespace {
@@ -18,7 +19,10 @@ constexpr int kKeepAliveMs = 15000;
 } // namespace
 
 TDM::TDM(DataModuleContext context, QObject* owner)
-    : QObject(owner), IBTransaction(SHCDataBase), m_context(std::move(context)) {
+    : QObject(owner), IBTransaction(SHCDataBase), m_context(std::move(context)),
+      m_paths(m_context.paths.programFolder.isEmpty()
+                  ? ProgramPaths::portable(m_context.programFolder)
+                  : m_context.paths) {
     SHCDataBase.setErrorHook([this](const fb::Error& e) { LastDbErrorText = e.engineText(); });
     SHCDataBase.setConnectionLostHook([this] { onConnectionLost(); });
     g_instance = this;
@@ -35,15 +39,16 @@ TDM* TDM::instance() {
 }
 
 QString TDM::databasePath() const {
-    return QDir(m_context.programFolder).filePath(QStringLiteral("Base/Sroko.fdb"));
+    return m_paths.databaseFile;
 }
 
 QString TDM::settingsFilePath() const {
-    return QDir(m_context.programFolder).filePath(QStringLiteral("Sroko.ini"));
+    return m_paths.settingsFile;
 }
 
 void TDM::setSettingsFileName(const QString& fileName) {
-    m_settings = std::make_unique<IniFile>(QDir(m_context.programFolder).filePath(fileName));
+    m_settings =
+        std::make_unique<IniFile>(QFileInfo(m_paths.settingsFile).absoluteDir().filePath(fileName));
 }
 
 IniFile& TDM::AppIniFileStorage() {

@@ -2,6 +2,7 @@
 
 #include "core/db_settings.h"
 #include "core/ini_file.h"
+#include "core/program_paths.h"
 #include "core/server_settings.h"
 #include "fb/attachment.h"
 #include "fb/statement.h"
@@ -18,10 +19,12 @@ namespace fb {
 class EventListener;
 }
 
-// What the data module is given: the program folder and the clock.
+// What the data module is given: the program folder and the clock; the paths of the settings
+// file and the database when they are not in the program folder (the installed program).
 struct DataModuleContext {
     QString programFolder;
     const Clock* clock = nullptr;
+    ProgramPaths paths;
 };
 
 // The data module: owns the one connection to the database and what several windows share
@@ -63,11 +66,12 @@ public:
     void CloseConnection();
     DbSettings ReadDbSettings() const;
 
-    // <program folder>/Base/Sroko.fdb and <program folder>/Sroko.ini.
+    // <program folder>/Base/Sroko.fdb and <program folder>/Sroko.ini, or their places in the
+    // user's folders.
     QString databasePath() const;
     QString settingsFilePath() const;
-    // The settings storage every window keeps its state in (file name relative to the program
-    // folder; "Sroko.ini" at start-up).
+    // The settings storage every window keeps its state in (file name relative to the settings
+    // file's folder; "Sroko.ini" at start-up).
     void setSettingsFileName(const QString& fileName);
     IniFile& AppIniFileStorage();
 
@@ -110,6 +114,7 @@ private:
     void dropChangeListener();
 
     DataModuleContext m_context;
+    ProgramPaths m_paths;
     std::unique_ptr<IniFile> m_settings;
     std::unique_ptr<fb::Statement> m_qHoliday;
     std::unique_ptr<fb::Statement> m_pAddBuhHistory;

@@ -1,5 +1,7 @@
 #include "fb/engine.h"
 
+#include "core/program_paths.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -28,10 +30,9 @@ int onEngineShutdown(int reason, int mask, void*) {
 } // namespace
 
 QString defaultEngineRoot() {
-    // The executable's own folder, read from the kernel so that it works before (and without)
-    // an application object; a moved program folder takes its engine root along.
-    const QFileInfo exe(QStringLiteral("/proc/self/exe"));
-    return QFileInfo(exe.canonicalFilePath()).absolutePath() + QStringLiteral("/firebird");
+    // Found from the executable's own folder, so a moved program folder takes its engine root
+    // along and an installed program finds the one of its package.
+    return currentProgramPaths().engineRoot;
 }
 
 // The engine reads the file names it is given (databases, backups) in the process's character
@@ -53,8 +54,18 @@ void configureEmbeddedEngine(const QString& rootFolder) {
     g_configured = true;
     useUtf8CharacterSet();
     QString root = rootFolder;
-    if (root.isEmpty())
-        root = defaultEngineRoot();
+    if (root.isEmpty()) {
+        const ProgramPaths paths = currentProgramPaths();
+        root = paths.engineRoot;
+        // The installed program keeps the engine's lock files in the user's runtime folder, so
+        // that its processes (the program and the reminder) share the file and no other user's
+        // folder is needed.
+        if (!paths.lockFolder.isEmpty() && QDir().mkpath(paths.lockFolder)) {
+            QFile::setPermissions(paths.lockFolder,
+                                  QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+            ::setenv("FIREBIRD_LOCK", QFile::encodeName(paths.lockFolder).constData(), 0);
+        }
+    }
     if (QFileInfo::exists(root + QStringLiteral("/firebird.conf")))
         ::setenv("FIREBIRD", QFile::encodeName(QFileInfo(root).canonicalFilePath()).constData(), 1);
 }

@@ -11,6 +11,7 @@ PACKAGES=(
   fonts-dejavu-core fonts-liberation2
   libgtest-dev libbenchmark-dev
   xvfb xauth openbox xdotool poppler-utils unzip ccache clang-format
+  librsvg2-bin dpkg-dev file desktop-file-utils lintian appstream dbus
 )
 
 missing=()

@@ -65,7 +65,10 @@ QString isoDate(const QDate& date) {
 }
 
 std::unique_ptr<fb::Attachment> openDatabase(const Options& options) {
-    const QString path = options.requiredText(QStringLiteral("--db"));
+    return openDatabaseAt(options.requiredText(QStringLiteral("--db")));
+}
+
+std::unique_ptr<fb::Attachment> openDatabaseAt(const QString& path) {
     // "host/port:path" is a database on a server; anything else a local file.
     const std::optional<ServerSettings> server = parseServerDatabase(path);
     if (!server && !QFileInfo(path).isFile())

@@ -122,6 +122,8 @@ private:
 
 // Opens the database named by --db. Throws Failure.
 std::unique_ptr<fb::Attachment> openDatabase(const Options& options);
+// Opens a local file or "host/port:path". Throws Failure.
+std::unique_ptr<fb::Attachment> openDatabaseAt(const QString& path);
 
 // The schedule statuses by the names the options use.
 const QList<std::pair<BuhEntryStatus, const char*>>& statusNames();

@@ -6,10 +6,14 @@
 #include "cli_catalogue.h"
 #include "cli_common.h"
 #include "cli_marks.h"
+#include "cli_notify.h"
 #include "cli_output.h"
 #include "cli_print.h"
 #include "cli_service.h"
 #include "core/clock.h"
+#include "core/ini_file.h"
+#include "core/program_paths.h"
+#include "core/server_settings.h"
 #include "fb/attachment.h"
 #include "fb/error.h"
 #include "fb/statement.h"
@@ -43,6 +47,9 @@ namespace {
 
 using namespace cli;
 
+// How long the reminder keeps listening for its notification's action.
+constexpr int kNotificationWaitSeconds = 600;
+
 const char kServerUsage[] =
     "A database on a Firebird server is named --db host/port:/path/on/server.fdb (or\n"
     "host:path); the tool then logs in as ISC_USER (default SYSDBA) with ISC_PASSWORD,\n"
@@ -64,9 +71,13 @@ const char kUsage[] =
     "  sroko-cli correct --db PATH [--today YYYY-MM-DD]\n"
     "      Recomputes the deadlines of the year after a calendar change and prints:\n"
     "      changed N\n"
-    "  sroko-cli due --db PATH [--today YYYY-MM-DD]\n"
+    "  sroko-cli due [--db PATH] [--today YYYY-MM-DD] [--notify]\n"
     "      Lists entries not submitted that are overdue or in their warning days:\n"
     "      <deadline> TAB <status> TAB <organisation> TAB <report>\n"
+    "      Without --db: the program's own database (its settings' server, or its file).\n"
+    "      --notify sends one desktop notification instead (nothing when nothing is\n"
+    "      due) and waits up to 10 minutes for \"Открыть Сроковед\"; exit 3 when no\n"
+    "      notification service answers.\n"
     "  sroko-cli list --db PATH [FILTERS]\n"
     "      The schedule list of the main window, one line per entry, TAB-separated:\n"
     "      <ID> <period end> <deadline> <submission date or empty> month|quarter|year\n"
@@ -181,9 +192,24 @@ int runCorrect(const Options& options) {
     return kExitOk;
 }
 
-int runDue(const Options& options) {
+// The program's own database when --db is not given: the server of its settings file, else its
+// local file (in the user's folders for the installed program).
+QString programDatabase() {
+    const ProgramPaths paths = currentProgramPaths();
+    try {
+        const ServerSettings server = readServerSettings(IniFile(paths.settingsFile));
+        if (server.isSet())
+            return server.connectString();
+    } catch (const IniError& e) {
+        throw Failure{kExitUsage, e.message()};
+    }
+    return paths.databaseFile;
+}
+
+int runDue(const Options& options, bool notify) {
     const QDate today = options.today();
-    std::unique_ptr<fb::Attachment> attachment = openDatabase(options);
+    const std::optional<QString> db = options.text(QStringLiteral("--db"));
+    std::unique_ptr<fb::Attachment> attachment = openDatabaseAt(db ? *db : programDatabase());
     const QSet<BuhEntryStatus> due = {BuhEntryStatus::AlarmNeSdan, BuhEntryStatus::Warning};
     const QString sql =
         QStringLiteral(
@@ -199,16 +225,29 @@ int runDue(const Options& options) {
     fb::Statement query(transaction, sql);
     query.open();
     const QDateTime now(today, QTime(12, 0));
+    QList<DueEntry> entries;
     while (query.fetch()) {
         const BuhEntry entry =
             buhEntryFrom([&](const QString& field) { return query.value(field); });
-        printLine(QStringLiteral("%1\t%2\t%3\t%4")
-                      .arg(isoDate(entry.dtAction.date()),
-                           statusText(entryStatus(entry, now, today)),
-                           shown(query.value(7).toString()), shown(query.value(8).toString())));
+        const std::optional<BuhEntryStatus> status = entryStatus(entry, now, today);
+        entries.append({entry.dtAction.date(), status == BuhEntryStatus::AlarmNeSdan,
+                        query.value(7).toString(), query.value(8).toString()});
+        if (!notify)
+            printLine(QStringLiteral("%1\t%2\t%3\t%4")
+                          .arg(isoDate(entry.dtAction.date()), statusText(status),
+                               shown(query.value(7).toString()), shown(query.value(8).toString())));
     }
     transaction.commit();
-    return kExitOk;
+    attachment->detach();
+    if (!notify)
+        return kExitOk;
+    const DueNotification notification = dueNotification(entries);
+    if (notification.summary.isEmpty()) {
+        printLine(QStringLiteral("nothing due"));
+        return kExitOk;
+    }
+    const QString program = runningExecutableFolder() + QStringLiteral("/sroko");
+    return sendDueNotification(notification, program, kNotificationWaitSeconds);
 }
 
 QString cyclingKeyword(const QVariant& cycling) {
@@ -335,8 +374,11 @@ int run(const QStringList& args) {
         return runGenerate(Options(rest, {db, QStringLiteral("--report"), today}));
     if (command == QLatin1String("correct"))
         return runCorrect(Options(rest, {db, today}));
-    if (command == QLatin1String("due"))
-        return runDue(Options(rest, {db, today}));
+    if (command == QLatin1String("due")) {
+        QStringList withValues = rest;
+        const bool notify = withValues.removeAll(QStringLiteral("--notify")) > 0;
+        return runDue(Options(withValues, {db, today}), notify);
+    }
     if (command == QLatin1String("list") || command == QLatin1String("stats")) {
         // The one option without a value.
         QStringList withValues = rest;

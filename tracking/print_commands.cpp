@@ -1,5 +1,7 @@
 #include "tracking/print_commands.h"
 
+#include "core/program_paths.h"
+
 #include "books/books_environment.h"
 #include "core/clock.h"
 #include "fb/dataset.h"
@@ -91,7 +93,7 @@ const QString kTablePrintCaption =
 } // namespace
 
 QString templatePath(const QString& fileName) {
-    return QCoreApplication::applicationDirPath() + QStringLiteral("/Makets/") + fileName;
+    return currentProgramPaths().templatesFolder + QLatin1Char('/') + fileName;
 }
 
 QList<Variable> scheduleTabVariables(const ScheduleTab& tab, bool table) {

@@ -41,7 +41,7 @@ inline const char kTableTemplate[] = "Buh_Account_V.fr3";
 inline const char kOperationsListTemplate[] = "Buh_Account_Org.fr3";
 inline const char kOperationsTableTemplate[] = "Buh_Account_V2.fr3";
 
-// The program folder's Makets/ folder followed by the file name.
+// The program's Makets/ folder (the user's own in the installed program) and the file name.
 QString templatePath(const QString& fileName);
 
 // The texts the windows write into their templates, in the order they are written.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/program_paths.h"
+
 #include <QString>
 #include <functional>
 
@@ -14,4 +16,11 @@ struct AppContext {
     const Clock* clock = nullptr;
     // Ends the program at once, without the close question and without saving window state.
     std::function<void()> endProgramNow;
+    // Where the settings, the database, the templates and the help pages are; left empty, all
+    // in the program folder.
+    ProgramPaths paths;
+
+    ProgramPaths resolvedPaths() const {
+        return paths.programFolder.isEmpty() ? ProgramPaths::portable(programFolder) : paths;
+    }
 };

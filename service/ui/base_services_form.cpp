@@ -548,7 +548,8 @@ void TBaseServicesForm::UpdateDBVersion() {
 }
 
 void TBaseServicesForm::Btn_HelpClick() {
-    HelpViewer::showTopic(*m_context.dialogs, this, m_context.programFolder,
+    HelpViewer::showTopic(*m_context.dialogs, this,
+                          QFileInfo(m_context.resolvedPaths().helpFolder).absolutePath(),
                           QStringLiteral("BaseService.htm"));
 }
 
