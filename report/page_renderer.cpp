@@ -36,7 +36,7 @@ const QFont& PageRenderer::font(QPainter& painter, const ReportObject& style, do
 
 const PageRenderer::ShapedLine& PageRenderer::shaped(QPainter& painter, const ReportObject& style,
                                                      const QFont& font, const QString& text) {
-    constexpr qsizetype kMaxCached = 20000;
+    constexpr qsizetype kMaxCached = 5000;
     QHash<QString, ShapedLine>& lines = m_shaped[&style];
     auto it = lines.constFind(text);
     if (it != lines.constEnd())
