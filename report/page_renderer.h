@@ -41,6 +41,10 @@ private:
                              const QString& text);
     const QFont& font(QPainter& painter, const ReportObject& style, double fontScale);
     const QImage& picture(const ReportObject& style);
+    static bool isText(const PreparedItem& item);
+    void drawTextRun(QPainter& painter, const PreparedPage& page, int from, int to, double px,
+                     const QVector<TextHighlight>& highlights);
+    void drawShape(QPainter& painter, const PreparedItem& item, double px);
     void drawText(QPainter& painter, const PreparedItem& item, double px, int itemIndex,
                   const QVector<TextHighlight>& highlights);
     void drawFrame(QPainter& painter, const PreparedItem& item, double px);
