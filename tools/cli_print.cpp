@@ -108,7 +108,7 @@ bool isPrintFormat(const QString& format) {
            format == QLatin1String("txt") || format == QLatin1String("html");
 }
 
-int runPrintJob(const CliPrintJob& job, fb::Attachment& attachment) {
+CliPrintOutcome runPrintJob(const CliPrintJob& job, fb::Attachment& attachment) {
     // A mailing without its template would send an empty page: refuse it instead.
     if (!QFileInfo(job.templatePath).isFile())
         throw CliPrintError(QStringLiteral("template not found: %1").arg(job.templatePath));
@@ -140,5 +140,5 @@ int runPrintJob(const CliPrintJob& job, fb::Attachment& attachment) {
     } catch (const report::ExportError& e) {
         throw CliPrintError(QStringLiteral("cannot write %1: %2").arg(job.outPath, e.message()));
     }
-    return rows.rowCount();
+    return {rows.rowCount(), prepared.notes().splitBands, prepared.notes().clippedTexts};
 }
