@@ -79,7 +79,9 @@ QStringList TextLayout::breakLines(const QString& text, const FontStyle& font, d
     const double widthPx = std::max(1.0, widthMm / kMmPerPx);
     QStringList lines;
     bool fits = true;
-    const QStringList paragraphs = text.split(QLatin1Char('\n'));
+    // Most texts of a list are one short line: they are measured as they are, unsplit.
+    const QStringList paragraphs =
+        text.contains(QLatin1Char('\n')) ? text.split(QLatin1Char('\n')) : QStringList{text};
     for (QString paragraph : paragraphs) {
         if (paragraph.endsWith(QLatin1Char('\r')))
             paragraph.chop(1);
