@@ -121,6 +121,7 @@ void PageRenderer::drawTextRun(QPainter& painter, const PreparedPage& page, int 
     painter.setBrush(Qt::NoBrush);
     for (int i = from; i < to; ++i)
         drawText(painter, page.items[i], px, i, highlights);
+    flushGlyphs(painter);
     // Frames, one pen per line colour and width: whole boxes as rectangles, single sides as
     // lines.
     struct FramePen {
@@ -213,9 +214,8 @@ void PageRenderer::drawText(QPainter& painter, const PreparedItem& item, double 
     const ReportObject& style = *item.style;
     const double fontScale = px * 25.4 / painter.device()->logicalDpiY();
     const QFont& f = font(painter, style, fontScale);
-    if (painter.pen().style() != Qt::SolidLine || painter.pen().color() != style.textColor ||
-        painter.pen().widthF() != 0)
-        painter.setPen(QPen(style.textColor, 0));
+    if (item.clip)
+        setTextPen(painter, style.textColor);
     const double pad = style.paddingMm;
     const double lineH = item.lineHeightMm;
     const double textH = item.lines.size() * lineH;
@@ -250,11 +250,51 @@ void PageRenderer::drawText(QPainter& painter, const PreparedItem& item, double 
             }
         }
         const QPointF origin(x, lineTop + item.ascentMm * px - shape.ascent);
-        for (const QGlyphRun& run : shape.runs)
-            painter.drawGlyphRun(origin, run);
+        for (const QGlyphRun& run : shape.runs) {
+            if (item.clip || run.overline() || run.underline() || run.strikeOut())
+                painter.drawGlyphRun(origin, run);
+            else
+                addGlyphs(run, origin, style.textColor);
+        }
     }
     if (item.clip)
         painter.restore();
+}
+
+void PageRenderer::setTextPen(QPainter& painter, const QColor& color) {
+    if (painter.pen().style() != Qt::SolidLine || painter.pen().color() != color ||
+        painter.pen().widthF() != 0)
+        painter.setPen(QPen(color, 0));
+}
+
+// The glyphs of all lines in one font and colour go to the device as one run: a PDF gets one
+// text object for them instead of one for every line of every cell.
+void PageRenderer::addGlyphs(const QGlyphRun& run, const QPointF& origin, const QColor& color) {
+    const QRawFont font = run.rawFont();
+    GlyphBatch* batch = nullptr;
+    for (GlyphBatch& b : m_glyphs) {
+        if (b.color == color && b.font == font)
+            batch = &b;
+    }
+    if (!batch) {
+        m_glyphs.push_back({font, color, {}, {}});
+        batch = &m_glyphs.back();
+    }
+    batch->glyphs += run.glyphIndexes();
+    for (const QPointF& p : run.positions())
+        batch->positions.push_back(p + origin);
+}
+
+void PageRenderer::flushGlyphs(QPainter& painter) {
+    for (const GlyphBatch& b : m_glyphs) {
+        QGlyphRun run;
+        run.setRawFont(b.font);
+        run.setGlyphIndexes(b.glyphs);
+        run.setPositions(b.positions);
+        setTextPen(painter, b.color);
+        painter.drawGlyphRun(QPointF(0, 0), run);
+    }
+    m_glyphs.clear();
 }
 
 void PageRenderer::drawFrame(QPainter& painter, const PreparedItem& item, double px) {
