@@ -76,7 +76,8 @@ TEST(Engine, LongTextsStretchTheirRowAndTheRowStaysAGrid) {
     const PreparedItem* name = nullptr;
     const PreparedItem* date = nullptr;
     const PreparedItem* next = nullptr;
-    for (const PreparedItem& item : r.page(0).items) {
+    const PreparedPage first = r.page(0); // the pointers below point into it
+    for (const PreparedItem& item : first.items) {
         if (item.style->name == QLatin1String("Memo_Name") && !name)
             name = &item;
         else if (item.style->name == QLatin1String("Memo_Name"))
