@@ -287,15 +287,8 @@ int runPrint(const Options& options, bool allDates, bool stats) {
     job.statement = scheduleStatement(options, allDates, job.today, &job.filter, &job.statuses);
     std::unique_ptr<fb::Attachment> attachment = openDatabase(options);
     try {
-        const CliPrintOutcome outcome = runPrintJob(job, *attachment);
-        printLine(QStringLiteral("printed %1 rows to %2").arg(outcome.rows).arg(job.outPath));
-        // A template too small for its rows still prints everything; say where it had to give.
-        if (outcome.splitRows > 0)
-            printLine(QStringLiteral("rows taller than a page, continued on the next: %1")
-                          .arg(outcome.splitRows));
-        if (outcome.clippedTexts > 0)
-            printLine(QStringLiteral("texts clipped at the edge of their box: %1")
-                          .arg(outcome.clippedTexts));
+        const int rows = runPrintJob(job, *attachment);
+        printLine(QStringLiteral("printed %1 rows to %2").arg(rows).arg(job.outPath));
     } catch (const CliPrintError& e) {
         throw Failure{kExitUsage, e.message()};
     }

@@ -1,5 +1,7 @@
 #include "cli_print.h"
 
+#include "cli_common.h"
+
 #include "fb/attachment.h"
 #include "fb/statement.h"
 #include "fb/transaction.h"
@@ -108,7 +110,7 @@ bool isPrintFormat(const QString& format) {
            format == QLatin1String("txt") || format == QLatin1String("html");
 }
 
-CliPrintOutcome runPrintJob(const CliPrintJob& job, fb::Attachment& attachment) {
+int runPrintJob(const CliPrintJob& job, fb::Attachment& attachment) {
     // A mailing without its template would send an empty page: refuse it instead.
     if (!QFileInfo(job.templatePath).isFile())
         throw CliPrintError(QStringLiteral("template not found: %1").arg(job.templatePath));
@@ -140,5 +142,13 @@ CliPrintOutcome runPrintJob(const CliPrintJob& job, fb::Attachment& attachment) 
     } catch (const report::ExportError& e) {
         throw CliPrintError(QStringLiteral("cannot write %1: %2").arg(job.outPath, e.message()));
     }
-    return {rows.rowCount(), prepared.notes().splitBands, prepared.notes().clippedTexts};
+    // A template too small for its rows still prints everything; say where it had to give.
+    const report::LayoutNotes& notes = prepared.notes();
+    if (notes.splitBands > 0)
+        cli::printLine(QStringLiteral("rows taller than a page, continued on the next: %1")
+                           .arg(notes.splitBands));
+    if (notes.clippedTexts > 0)
+        cli::printLine(
+            QStringLiteral("texts clipped at the edge of their box: %1").arg(notes.clippedTexts));
+    return rows.rowCount();
 }

@@ -38,14 +38,6 @@ private:
 // True for the formats the print command writes.
 bool isPrintFormat(const QString& format);
 
-// What a print job did: the rows printed and what the layout had to do where the template
-// did not fit its paper (rows continued on the next page, texts clipped).
-struct CliPrintOutcome {
-    int rows = 0;
-    int splitRows = 0;
-    int clippedTexts = 0;
-};
-
-// Prepares the list over the template and writes it. Throws CliPrintError; database errors
-// come as fb::Error.
-CliPrintOutcome runPrintJob(const CliPrintJob& job, fb::Attachment& attachment);
+// Prepares the list over the template and writes it; returns the number of rows printed.
+// Throws CliPrintError; database errors come as fb::Error.
+int runPrintJob(const CliPrintJob& job, fb::Attachment& attachment);
