@@ -1,8 +1,10 @@
 // sroko-bench-generation: schedule generation over every assignment of a fresh database, against
 // the same procedure calls made as cheaply as the engine allows (one prepared statement, one
 // transaction) and against one calendar read per assignment with one commit per entry. Prints
-// one key=value a line. With --server the three runs go to a Firebird server on the loopback
-// address (one the benchmark starts for itself), so that the cost of the network path shows.
+// one key=value a line, a block for each of three bureau sizes (about 5,000, 80,000 and
+// 300,000 entries) unless --orgs names one, so that a cost that grows with the run shows. With
+// --server the runs go to a Firebird server on the loopback address (one the benchmark starts
+// for itself), so that the cost of the network path shows.
 
 #include "core/clock.h"
 #include "fb/attachment.h"
@@ -33,6 +35,7 @@
 namespace {
 
 struct Sizes {
+    bool allSizes = true; // no --orgs: a small, a full and a large bureau one after another
     int organisations = 300;
     int reports = 40;
     int batchSize = ScheduleEngine::kDefaultBatchSize;
@@ -268,9 +271,69 @@ Sizes parseArgs(const QStringList& args) {
                 "usage: sroko-bench-generation [--orgs N] [--reports M] [--batch N] "
                 "[--naive-every K] [--server]");
         *target = value;
+        if (target == &sizes.organisations)
+            sizes.allSizes = false;
         ++i;
     }
     return sizes;
+}
+
+// One size: three copies of one database filled once, the engine, the limit and the naive
+// design each on its own copy.
+void runSize(const Sizes& sizes, FirebirdServer& server) {
+    QTemporaryDir local;
+    if (!local.isValid())
+        throw std::runtime_error("cannot make a temporary folder");
+    const QDir folder(sizes.server ? server.dataFolder() : local.path());
+    g_target.server = nullptr;
+
+    // One database built once and copied, so that all three runs start from the same file
+    // with no entries in it.
+    const QString origin = folder.filePath(QStringLiteral("origin.fdb"));
+    database_creator::createDatabase(origin, false);
+    fillBooks(origin, sizes);
+    if (sizes.server)
+        g_target.server = &server;
+    const QString engineDb = folder.filePath(QStringLiteral("engine.fdb"));
+    const QString limitDb = folder.filePath(QStringLiteral("limit.fdb"));
+    const QString naiveDb = folder.filePath(QStringLiteral("naive.fdb"));
+    for (const QString& copy : {engineDb, limitDb, naiveDb}) {
+        QFile::remove(copy);
+        if (!QFile::copy(origin, copy))
+            throw std::runtime_error("cannot copy the database");
+    }
+    QFile::remove(origin);
+
+    // 1 January: every period of the year is still ahead.
+    FixedClock clock;
+    clock.setToday(QDate(QDate::currentDate().year(), 1, 1));
+
+    const Timing engine = timeEngine(engineDb, clock, sizes.batchSize);
+    const Timing limit = timeLimit(limitDb, clock);
+    const Timing naive = timeNaive(naiveDb, clock, sizes.naiveEvery);
+    for (const QString& file : {engineDb, limitDb, naiveDb})
+        QFile::remove(file);
+    if (engine.entries != limit.entries ||
+        (sizes.naiveEvery == 1 && engine.entries != naive.entries))
+        std::fprintf(stderr, "warning: entry counts differ (engine %d, limit %d, naive %d)\n",
+                     engine.entries, limit.entries, naive.entries);
+    const double naiveSeconds =
+        naive.entries > 0 ? naive.seconds * engine.entries / naive.entries : 0.0;
+
+    std::printf("connection=%s\n", sizes.server ? "server" : "embedded");
+    std::printf("organisations=%d\nreports=%d\nassignments=%d\n", sizes.organisations,
+                sizes.reports, sizes.organisations * sizes.reports);
+    std::printf("entries=%d\n", engine.entries);
+    std::printf("batch_size=%d\n", sizes.batchSize);
+    printValue("engine_s", engine.seconds);
+    printValue("limit_s", limit.seconds);
+    std::printf("naive_sample=1/%d\nnaive_measured_entries=%d\n", sizes.naiveEvery, naive.entries);
+    printValue("naive_measured_s", naive.seconds);
+    printValue("naive_s", naiveSeconds);
+    printValue("engine_over_limit", engine.seconds / limit.seconds);
+    printValue("engine_speedup_over_naive", naiveSeconds / engine.seconds);
+    printValue("peak_rss_mb", peakRssMb());
+    std::fflush(stdout);
 }
 
 } // namespace
@@ -278,60 +341,25 @@ Sizes parseArgs(const QStringList& args) {
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     try {
-        const Sizes sizes = parseArgs(app.arguments().mid(1));
-        QTemporaryDir local;
-        if (!local.isValid())
-            throw std::runtime_error("cannot make a temporary folder");
+        const Sizes given = parseArgs(app.arguments().mid(1));
         // The files are made here and then served: the server's folders are this machine's.
         FirebirdServer server;
-        if (sizes.server && !server.start())
+        if (given.server && !server.start())
             throw std::runtime_error("cannot start the server: " + server.error().toStdString());
-        const QDir folder(sizes.server ? server.dataFolder() : local.path());
-
-        // One database built once and copied, so that all three runs start from the same file
-        // with no entries in it.
-        const QString origin = folder.filePath(QStringLiteral("origin.fdb"));
-        database_creator::createDatabase(origin, false);
-        fillBooks(origin, sizes);
-        if (sizes.server)
-            g_target.server = &server;
-        const QString engineDb = folder.filePath(QStringLiteral("engine.fdb"));
-        const QString limitDb = folder.filePath(QStringLiteral("limit.fdb"));
-        const QString naiveDb = folder.filePath(QStringLiteral("naive.fdb"));
-        for (const QString& copy : {engineDb, limitDb, naiveDb}) {
-            if (!QFile::copy(origin, copy))
-                throw std::runtime_error("cannot copy the database");
+        std::vector<Sizes> runs{given};
+        if (given.allSizes) {
+            // About 5,000, 80,000 and 300,000 entries. The naive design is timed on a sample
+            // small enough for a few minutes, as large at every size.
+            runs.clear();
+            for (int organisations : {20, 300, 1140}) {
+                Sizes size = given;
+                size.organisations = organisations;
+                size.naiveEvery = std::max(given.naiveEvery, organisations * given.reports / 250);
+                runs.push_back(size);
+            }
         }
-        QFile::remove(origin);
-
-        // 1 January: every period of the year is still ahead.
-        FixedClock clock;
-        clock.setToday(QDate(QDate::currentDate().year(), 1, 1));
-
-        const Timing engine = timeEngine(engineDb, clock, sizes.batchSize);
-        const Timing limit = timeLimit(limitDb, clock);
-        const Timing naive = timeNaive(naiveDb, clock, sizes.naiveEvery);
-        if (engine.entries != limit.entries ||
-            (sizes.naiveEvery == 1 && engine.entries != naive.entries))
-            std::fprintf(stderr, "warning: entry counts differ (engine %d, limit %d, naive %d)\n",
-                         engine.entries, limit.entries, naive.entries);
-        const double naiveSeconds =
-            naive.entries > 0 ? naive.seconds * engine.entries / naive.entries : 0.0;
-
-        std::printf("connection=%s\n", sizes.server ? "server" : "embedded");
-        std::printf("organisations=%d\nreports=%d\nassignments=%d\n", sizes.organisations,
-                    sizes.reports, sizes.organisations * sizes.reports);
-        std::printf("entries=%d\n", engine.entries);
-        std::printf("batch_size=%d\n", sizes.batchSize);
-        printValue("engine_s", engine.seconds);
-        printValue("limit_s", limit.seconds);
-        std::printf("naive_sample=1/%d\nnaive_measured_entries=%d\n", sizes.naiveEvery,
-                    naive.entries);
-        printValue("naive_measured_s", naive.seconds);
-        printValue("naive_s", naiveSeconds);
-        printValue("engine_over_limit", engine.seconds / limit.seconds);
-        printValue("engine_speedup_over_naive", naiveSeconds / engine.seconds);
-        printValue("peak_rss_mb", peakRssMb());
+        for (const Sizes& size : runs)
+            runSize(size, server);
         return 0;
     } catch (const fb::Error& e) {
         std::fprintf(stderr, "database error: %s\n", e.message().toUtf8().constData());

@@ -1,14 +1,21 @@
-// sroko-bench-report: prepares a schedule-like list of 10,000 and 100,000 synthetic rows over
-// a seven-column template (row colours, a stretched name column, page x of y) and exports it
-// to PDF. Prints one key=value a line for each size; --rows N times that size alone.
+// sroko-bench-report: prints a schedule-like list of 10,000, 100,000 and 1,000,000 rows through
+// a seven-column template (row colours, stretched columns, page x of y) to PDF and XLSX, and at
+// 100,000 rows through the same template with a narrow organisation column. The rows are
+// worked out from their number as they are read, so the memory measured is the engine's. Each
+// size runs in a process of its own, so that its peak memory is its own. Prints one key=value a
+// line; --rows N runs that size alone, --keep DIR leaves the files there.
 
+#include "report/big_list_fixtures.h"
 #include "report/engine.h"
 #include "report/exports.h"
-#include "report/row_source.h"
+#include "report/page_renderer.h"
 
-#include <QDate>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include <sys/resource.h>
@@ -20,84 +27,7 @@ using namespace report;
 
 namespace {
 
-const QString kDataSet = QStringLiteral("frxDBD_BuhAcc");
-
-ReportObject cell(const QRectF& rect, const QString& text, bool bold = false) {
-    ReportObject o;
-    o.rect = rect;
-    o.text = text;
-    o.font.sizePt = 8;
-    o.font.bold = bold;
-    o.frame.sides = FrameAll;
-    o.frame.widthMm = 0.1;
-    o.vAlign = VAlign::Center;
-    return o;
-}
-
-ReportTemplate listTemplate() {
-    ReportTemplate t;
-    Band head{BandKind::PageHeader, QStringLiteral("PageHeader1"), 6};
-    ReportObject page = cell({0, 0, 190, 5}, QStringLiteral("Страница [Page] из [TotalPages]"));
-    page.frame.sides = FrameNone;
-    page.hAlign = HAlign::Right;
-    head.objects.push_back(page);
-    t.bands.push_back(head);
-
-    const struct {
-        double x, w;
-        const char* caption;
-        const char* field;
-    } columns[] = {
-        {0, 22, "Период", "PERIOD_TEXT"},      {22, 20, "Срок", "DT_ACTION"},
-        {42, 20, "Сдан", "DT_ACTUAL"},         {62, 22, "Периодичность", "CYCLING_TEXT"},
-        {84, 40, "Отчёт", "BUH_ACCOUNT_NAME"}, {124, 44, "Организация", "ORGANIZATION_NAME"},
-        {168, 22, "Статус", "STATUS_TEXT"}};
-    Band caps{BandKind::ColumnHeader, QStringLiteral("ColumnHeader1"), 8};
-    Band data{BandKind::MasterData, QStringLiteral("MasterData1"), 5};
-    data.dataSet = kDataSet;
-    for (const auto& c : columns) {
-        caps.objects.push_back(cell({c.x, 0, c.w, 8}, QString::fromUtf8(c.caption), true));
-        ReportObject o =
-            cell({c.x, 0, c.w, 5},
-                 QStringLiteral("[%1.\"%2\"]").arg(kDataSet, QString::fromLatin1(c.field)));
-        o.stretch = true;
-        o.fillField = QStringLiteral("ROW_COLOR");
-        data.objects.push_back(o);
-    }
-    t.bands.push_back(caps);
-    t.bands.push_back(data);
-    Band summary{BandKind::ReportSummary, QStringLiteral("ReportSummary1"), 6};
-    summary.objects.push_back(cell({0, 0, 190, 5}, QStringLiteral("Всего: [Count]")));
-    t.bands.push_back(summary);
-    return t;
-}
-
-TableRowSource rows(int count) {
-    TableRowSource source({QStringLiteral("PERIOD_TEXT"), QStringLiteral("DT_ACTION"),
-                           QStringLiteral("DT_ACTUAL"), QStringLiteral("CYCLING_TEXT"),
-                           QStringLiteral("BUH_ACCOUNT_NAME"), QStringLiteral("ORGANIZATION_NAME"),
-                           QStringLiteral("STATUS_TEXT"), QStringLiteral("ROW_COLOR")});
-    source.reserve(count);
-    const QStringList statuses{QStringLiteral("В плане"), QStringLiteral("Предупреждение"),
-                               QStringLiteral("Не сдан"), QStringLiteral("Сдан вовремя")};
-    const QStringList colors{QStringLiteral("#ffffff"), QStringLiteral("#ffff99"),
-                             QStringLiteral("#ff9999"), QStringLiteral("#99ff99")};
-    for (int i = 0; i < count; ++i) {
-        const QDate deadline = QDate(2018, 1, 20).addDays(i % 365);
-        // Every 20th organisation has a long name that wraps onto a second line.
-        const QString org =
-            i % 20 == 0
-                ? QStringLiteral("Общество с ограниченной ответственностью «Организация %1»")
-                      .arg(i % 300)
-                : QStringLiteral("ООО «Организация %1»").arg(i % 300);
-        source.addRow({QStringLiteral("%1 квартал %2").arg(i % 4 + 1).arg(2018), deadline,
-                       i % 4 == 3 ? QVariant(deadline.addDays(-2)) : QVariant(),
-                       QStringLiteral("Ежеквартально"),
-                       QStringLiteral("Налоговая декларация %1").arg(i % 40), org, statuses[i % 4],
-                       colors[i % 4]});
-    }
-    return source;
-}
+constexpr double kNarrowMm = 12;
 
 long peakRssMb() {
     rusage usage{};
@@ -105,33 +35,99 @@ long peakRssMb() {
     return usage.ru_maxrss / 1024;
 }
 
+double cpuSeconds() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_utime.tv_sec + usage.ru_utime.tv_usec / 1e6 + usage.ru_stime.tv_sec +
+           usage.ru_stime.tv_usec / 1e6;
+}
+
+void print(const char* key, qint64 value) {
+    std::printf("%s=%lld\n", key, static_cast<long long>(value));
+}
+
+// What the preview does before it shows anything: prepare, then lay out and draw page 1.
+qint64 firstPageMs(const ReportTemplate& t, const big_list::GeneratedRows& rows) {
+    QElapsedTimer timer;
+    timer.start();
+    const PreparedReport prepared = prepareReport(t, {{big_list::kDataSet, &rows}});
+    QImage image(800, 1131, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    PageRenderer().render(painter, prepared.page(0), 800 / prepared.pageSizeMm().width());
+    return timer.elapsed();
+}
+
+void runSize(int count, const QDir& out) {
+    const big_list::GeneratedRows rows(count);
+    const ReportTemplate t = big_list::listTemplate();
+    const double cpuStart = cpuSeconds();
+    QElapsedTimer timer;
+    timer.start();
+    const PreparedReport prepared = prepareReport(t, {{big_list::kDataSet, &rows}});
+    const qint64 prepareMs = timer.elapsed();
+    const double cpuPdf = cpuSeconds();
+    timer.restart();
+    exportPdf(prepared, out.filePath(QStringLiteral("list_%1.pdf").arg(count)));
+    const qint64 pdfMs = timer.elapsed();
+    const double pdfCpu = cpuSeconds() - cpuPdf;
+    timer.restart();
+    exportXlsx(prepared, out.filePath(QStringLiteral("list_%1.xlsx").arg(count)));
+    const qint64 xlsxMs = timer.elapsed();
+    const double cpu = cpuSeconds() - cpuStart;
+    print("rows", count);
+    print("prepare_ms", prepareMs);
+    print("pdf_ms", pdfMs);
+    print("prepare_pdf_ms", prepareMs + pdfMs);
+    print("xlsx_ms", xlsxMs);
+    print("pages", prepared.pageCount());
+    // Processor time beside the wall-clock figures: on a shared machine it shows the work done.
+    print("cpu_ms", static_cast<qint64>(cpu * 1000));
+    print("pdf_cpu_ms", static_cast<qint64>(pdfCpu * 1000));
+    if (count == 100000) {
+        print("first_page_ms", firstPageMs(t, rows));
+        const ReportTemplate narrow = big_list::listTemplate(kNarrowMm);
+        timer.restart();
+        const PreparedReport narrowPrepared = prepareReport(narrow, {{big_list::kDataSet, &rows}});
+        exportPdf(narrowPrepared, out.filePath(QStringLiteral("narrow_%1.pdf").arg(count)));
+        const qint64 narrowMs = timer.elapsed();
+        print("narrow_pdf_ms", narrowMs);
+        print("narrow_pages", narrowPrepared.pageCount());
+        std::printf("narrow_over_normal=%.2f\n",
+                    static_cast<double>(narrowMs) / std::max<qint64>(1, prepareMs + pdfMs));
+    }
+    print("peak_rss_mb", peakRssMb());
+    std::fflush(stdout);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
     QGuiApplication app(argc, argv);
-    QTemporaryDir dir;
-    const ReportTemplate t = listTemplate();
-    // --rows N times one size only.
-    QList<int> sizes{10000, 100000};
     const QStringList args = app.arguments();
+    QTemporaryDir tmp;
+    const qsizetype keepArg = args.indexOf(QStringLiteral("--keep"));
+    const QString outPath =
+        keepArg > 0 && keepArg + 1 < args.size() ? args[keepArg + 1] : tmp.path();
     const qsizetype rowsArg = args.indexOf(QStringLiteral("--rows"));
-    if (rowsArg > 0 && rowsArg + 1 < args.size())
-        sizes = {std::max(1, args[rowsArg + 1].toInt())};
-    for (int count : sizes) {
-        const TableRowSource source = rows(count);
-        QElapsedTimer timer;
-        timer.start();
-        const PreparedReport prepared = prepareReport(t, {{kDataSet, &source}});
-        const qint64 prepareMs = timer.elapsed();
-        timer.restart();
-        exportPdf(prepared, dir.filePath(QStringLiteral("list_%1.pdf").arg(count)));
-        const qint64 pdfMs = timer.elapsed();
-        std::printf(
-            "rows=%d\nprepare_ms=%lld\npdf_ms=%lld\ntotal_ms=%lld\npages=%d\npeak_rss_mb=%ld\n",
-            count, static_cast<long long>(prepareMs), static_cast<long long>(pdfMs),
-            static_cast<long long>(prepareMs + pdfMs), prepared.pageCount(), peakRssMb());
-        std::fflush(stdout);
+    if (rowsArg > 0 && rowsArg + 1 < args.size()) {
+        runSize(std::max(1, args[rowsArg + 1].toInt()), QDir(outPath));
+        return 0;
+    }
+    for (int count : {10000, 100000, 1000000}) {
+        QProcess child;
+        child.setProcessChannelMode(QProcess::ForwardedChannels);
+        child.start(app.applicationFilePath(), {QStringLiteral("--rows"), QString::number(count),
+                                                QStringLiteral("--keep"), outPath});
+        if (!child.waitForFinished(-1) || child.exitCode() != 0) {
+            std::fprintf(stderr, "the run of %d rows failed\n", count);
+            return 1;
+        }
+        // The files of a size are not needed once measured; a million rows make a big PDF.
+        if (keepArg < 0)
+            for (const QString& name : QDir(outPath).entryList(QDir::Files))
+                QFile::remove(QDir(outPath).filePath(name));
     }
     return 0;
 }

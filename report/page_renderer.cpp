@@ -36,7 +36,7 @@ const QFont& PageRenderer::font(QPainter& painter, const ReportObject& style, do
 
 const PageRenderer::ShapedLine& PageRenderer::shaped(QPainter& painter, const ReportObject& style,
                                                      const QFont& font, const QString& text) {
-    constexpr qsizetype kMaxCached = 20000;
+    constexpr qsizetype kMaxCached = 5000;
     QHash<QString, ShapedLine>& lines = m_shaped[&style];
     auto it = lines.constFind(text);
     if (it != lines.constEnd())
@@ -72,49 +72,139 @@ void PageRenderer::render(QPainter& painter, const PreparedPage& page, double px
     painter.setRenderHint(QPainter::Antialiasing, true);
     painter.setRenderHint(QPainter::TextAntialiasing, true);
     painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
-    for (int i = 0; i < page.items.size(); ++i) {
-        const PreparedItem& item = page.items[i];
-        const ReportObject& style = *item.style;
-        const QRectF r = toPx(item.rect, px);
-        switch (item.kind) {
-        case ObjectKind::Text:
-        case ObjectKind::CrossTab:
-            if (item.fill.isValid())
-                painter.fillRect(r, item.fill);
-            drawText(painter, item, px, i, highlights);
-            drawFrame(painter, item, px);
-            break;
-        case ObjectKind::Line: {
-            QPen pen(style.lineColor, std::max(0.0, style.lineWidthMm * px));
-            pen.setCapStyle(Qt::FlatCap);
-            painter.setPen(pen);
-            painter.drawLine(r.topLeft(), r.bottomRight());
-            break;
+    const int count = static_cast<int>(page.items.size());
+    for (int i = 0; i < count;) {
+        if (isText(page.items[i])) {
+            // A run of texts (the cells of a list) is drawn in layers: backgrounds, texts,
+            // frames, each layer with as few changes of pen and brush as its colours allow.
+            // Every state change costs a PDF several operators, and a list has thousands of
+            // cells; frames over all backgrounds also keep the shared edges of cells whole.
+            int end = i + 1;
+            while (end < count && isText(page.items[end]))
+                ++end;
+            drawTextRun(painter, page, i, end, px, highlights);
+            i = end;
+            continue;
         }
-        case ObjectKind::Rectangle: {
-            QPen pen(style.lineColor, std::max(0.0, style.lineWidthMm * px));
-            painter.setPen(style.lineWidthMm > 0 ? pen : QPen(Qt::NoPen));
-            painter.setBrush(item.fill.isValid() ? QBrush(item.fill) : QBrush(Qt::NoBrush));
-            painter.drawRect(r);
-            painter.setBrush(Qt::NoBrush);
-            break;
-        }
-        case ObjectKind::Picture: {
-            const QImage& image = picture(style);
-            if (image.isNull())
-                break;
-            QSizeF size = image.size();
-            size.scale(r.size(), Qt::KeepAspectRatio);
-            const QRectF target(r.x() + (r.width() - size.width()) / 2,
-                                r.y() + (r.height() - size.height()) / 2, size.width(),
-                                size.height());
-            painter.drawImage(target, image);
-            drawFrame(painter, item, px);
-            break;
-        }
-        }
+        drawShape(painter, page.items[i], px);
+        ++i;
     }
     painter.restore();
+}
+
+bool PageRenderer::isText(const PreparedItem& item) {
+    return item.kind == ObjectKind::Text || item.kind == ObjectKind::CrossTab;
+}
+
+void PageRenderer::drawTextRun(QPainter& painter, const PreparedPage& page, int from, int to,
+                               double px, const QVector<TextHighlight>& highlights) {
+    // Backgrounds, one brush per colour in the order the colours first appear.
+    QVector<QColor> fillColors;
+    QVector<QVector<QRectF>> fills;
+    for (int i = from; i < to; ++i) {
+        const PreparedItem& item = page.items[i];
+        if (!item.fill.isValid())
+            continue;
+        qsizetype at = fillColors.indexOf(item.fill);
+        if (at < 0) {
+            fillColors.push_back(item.fill);
+            fills.push_back({});
+            at = fillColors.size() - 1;
+        }
+        fills[at].push_back(toPx(item.rect, px));
+    }
+    painter.setPen(Qt::NoPen);
+    for (qsizetype c = 0; c < fillColors.size(); ++c) {
+        painter.setBrush(fillColors[c]);
+        painter.drawRects(fills[c].constData(), static_cast<int>(fills[c].size()));
+    }
+    painter.setBrush(Qt::NoBrush);
+    for (int i = from; i < to; ++i)
+        drawText(painter, page.items[i], px, i, highlights);
+    flushGlyphs(painter);
+    // Frames, one pen per line colour and width: whole boxes as rectangles, single sides as
+    // lines.
+    struct FramePen {
+        QColor color;
+        double width = 0;
+        QVector<QRectF> boxes;
+        QVector<QLineF> sides;
+    };
+    QVector<FramePen> pens;
+    for (int i = from; i < to; ++i) {
+        const PreparedItem& item = page.items[i];
+        const FrameStyle& frame = item.style->frame;
+        if (frame.sides == FrameNone)
+            continue;
+        FramePen* pen = nullptr;
+        for (FramePen& p : pens) {
+            if (p.color == frame.color && p.width == frame.widthMm)
+                pen = &p;
+        }
+        if (!pen) {
+            pens.push_back({frame.color, frame.widthMm, {}, {}});
+            pen = &pens.back();
+        }
+        const QRectF r = toPx(item.rect, px);
+        if (frame.sides == FrameAll) {
+            pen->boxes.push_back(r);
+            continue;
+        }
+        if (frame.sides & FrameLeft)
+            pen->sides.push_back({r.topLeft(), r.bottomLeft()});
+        if (frame.sides & FrameTop)
+            pen->sides.push_back({r.topLeft(), r.topRight()});
+        if (frame.sides & FrameRight)
+            pen->sides.push_back({r.topRight(), r.bottomRight()});
+        if (frame.sides & FrameBottom)
+            pen->sides.push_back({r.bottomLeft(), r.bottomRight()});
+    }
+    for (const FramePen& p : pens) {
+        QPen pen(p.color, std::max(0.0, p.width * px));
+        pen.setCapStyle(Qt::SquareCap);
+        painter.setPen(pen);
+        if (!p.boxes.isEmpty())
+            painter.drawRects(p.boxes.constData(), static_cast<int>(p.boxes.size()));
+        if (!p.sides.isEmpty())
+            painter.drawLines(p.sides.constData(), static_cast<int>(p.sides.size()));
+    }
+}
+
+void PageRenderer::drawShape(QPainter& painter, const PreparedItem& item, double px) {
+    const ReportObject& style = *item.style;
+    const QRectF r = toPx(item.rect, px);
+    switch (item.kind) {
+    case ObjectKind::Text:
+    case ObjectKind::CrossTab:
+        break;
+    case ObjectKind::Line: {
+        QPen pen(style.lineColor, std::max(0.0, style.lineWidthMm * px));
+        pen.setCapStyle(Qt::FlatCap);
+        painter.setPen(pen);
+        painter.drawLine(r.topLeft(), r.bottomRight());
+        break;
+    }
+    case ObjectKind::Rectangle: {
+        QPen pen(style.lineColor, std::max(0.0, style.lineWidthMm * px));
+        painter.setPen(style.lineWidthMm > 0 ? pen : QPen(Qt::NoPen));
+        painter.setBrush(item.fill.isValid() ? QBrush(item.fill) : QBrush(Qt::NoBrush));
+        painter.drawRect(r);
+        painter.setBrush(Qt::NoBrush);
+        break;
+    }
+    case ObjectKind::Picture: {
+        const QImage& image = picture(style);
+        if (image.isNull())
+            break;
+        QSizeF size = image.size();
+        size.scale(r.size(), Qt::KeepAspectRatio);
+        const QRectF target(r.x() + (r.width() - size.width()) / 2,
+                            r.y() + (r.height() - size.height()) / 2, size.width(), size.height());
+        painter.drawImage(target, image);
+        drawFrame(painter, item, px);
+        break;
+    }
+    }
 }
 
 void PageRenderer::drawText(QPainter& painter, const PreparedItem& item, double px, int index,
@@ -124,8 +214,8 @@ void PageRenderer::drawText(QPainter& painter, const PreparedItem& item, double 
     const ReportObject& style = *item.style;
     const double fontScale = px * 25.4 / painter.device()->logicalDpiY();
     const QFont& f = font(painter, style, fontScale);
-    painter.setFont(f);
-    painter.setPen(style.textColor);
+    if (item.clip)
+        setTextPen(painter, style.textColor);
     const double pad = style.paddingMm;
     const double lineH = item.lineHeightMm;
     const double textH = item.lines.size() * lineH;
@@ -160,11 +250,51 @@ void PageRenderer::drawText(QPainter& painter, const PreparedItem& item, double 
             }
         }
         const QPointF origin(x, lineTop + item.ascentMm * px - shape.ascent);
-        for (const QGlyphRun& run : shape.runs)
-            painter.drawGlyphRun(origin, run);
+        for (const QGlyphRun& run : shape.runs) {
+            if (item.clip || run.overline() || run.underline() || run.strikeOut())
+                painter.drawGlyphRun(origin, run);
+            else
+                addGlyphs(run, origin, style.textColor);
+        }
     }
     if (item.clip)
         painter.restore();
+}
+
+void PageRenderer::setTextPen(QPainter& painter, const QColor& color) {
+    if (painter.pen().style() != Qt::SolidLine || painter.pen().color() != color ||
+        painter.pen().widthF() != 0)
+        painter.setPen(QPen(color, 0));
+}
+
+// The glyphs of all lines in one font and colour go to the device as one run: a PDF gets one
+// text object for them instead of one for every line of every cell.
+void PageRenderer::addGlyphs(const QGlyphRun& run, const QPointF& origin, const QColor& color) {
+    const QRawFont font = run.rawFont();
+    GlyphBatch* batch = nullptr;
+    for (GlyphBatch& b : m_glyphs) {
+        if (b.color == color && b.font == font)
+            batch = &b;
+    }
+    if (!batch) {
+        m_glyphs.push_back({font, color, {}, {}});
+        batch = &m_glyphs.back();
+    }
+    batch->glyphs += run.glyphIndexes();
+    for (const QPointF& p : run.positions())
+        batch->positions.push_back(p + origin);
+}
+
+void PageRenderer::flushGlyphs(QPainter& painter) {
+    for (const GlyphBatch& b : m_glyphs) {
+        QGlyphRun run;
+        run.setRawFont(b.font);
+        run.setGlyphIndexes(b.glyphs);
+        run.setPositions(b.positions);
+        setTextPen(painter, b.color);
+        painter.drawGlyphRun(QPointF(0, 0), run);
+    }
+    m_glyphs.clear();
 }
 
 void PageRenderer::drawFrame(QPainter& painter, const PreparedItem& item, double px) {

@@ -6,6 +6,7 @@
 #include <QGlyphRun>
 #include <QHash>
 #include <QImage>
+#include <QRawFont>
 #include <QVector>
 
 class QPainter;
@@ -41,9 +42,25 @@ private:
                              const QString& text);
     const QFont& font(QPainter& painter, const ReportObject& style, double fontScale);
     const QImage& picture(const ReportObject& style);
+    static bool isText(const PreparedItem& item);
+    void drawTextRun(QPainter& painter, const PreparedPage& page, int from, int to, double px,
+                     const QVector<TextHighlight>& highlights);
+    void drawShape(QPainter& painter, const PreparedItem& item, double px);
     void drawText(QPainter& painter, const PreparedItem& item, double px, int itemIndex,
                   const QVector<TextHighlight>& highlights);
     void drawFrame(QPainter& painter, const PreparedItem& item, double px);
+    static void setTextPen(QPainter& painter, const QColor& color);
+    void addGlyphs(const QGlyphRun& run, const QPointF& origin, const QColor& color);
+    void flushGlyphs(QPainter& painter);
+
+    // Glyphs of one font and colour gathered over a run of texts, drawn at its end.
+    struct GlyphBatch {
+        QRawFont font;
+        QColor color;
+        QList<quint32> glyphs;
+        QList<QPointF> positions;
+    };
+    QVector<GlyphBatch> m_glyphs;
 
     QHash<const ReportObject*, QFont> m_fonts;
     QHash<const ReportObject*, QHash<QString, ShapedLine>> m_shaped;

@@ -10,8 +10,7 @@
 namespace report {
 namespace {
 
-QPageLayout layoutFor(const PreparedPage& page) {
-    const QSizeF size = page.sizeMm;
+QPageLayout layoutFor(const QSizeF& size) {
     const bool landscape = size.width() > size.height();
     const QPageSize pageSize(landscape ? size.transposed() : size, QPageSize::Millimeter);
     return QPageLayout(pageSize, landscape ? QPageLayout::Landscape : QPageLayout::Portrait,
@@ -19,9 +18,9 @@ QPageLayout layoutFor(const PreparedPage& page) {
 }
 
 // Device pixels to the millimetre that fit a page onto the device's sheet.
-double fitScale(const QPagedPaintDevice& device, const PreparedPage& page) {
+double fitScale(const QPagedPaintDevice& device, const QSizeF& page) {
     const QRectF sheet = device.pageLayout().fullRectPixels(device.logicalDpiX());
-    return std::min(sheet.width() / page.sizeMm.width(), sheet.height() / page.sizeMm.height());
+    return std::min(sheet.width() / page.width(), sheet.height() / page.height());
 }
 
 } // namespace
@@ -31,24 +30,29 @@ void paintPages(const PreparedReport& report, QPagedPaintDevice& device, int fro
     if (report.isEmpty())
         return;
     if (!keepPaper)
-        device.setPageLayout(layoutFor(report.pages[from]));
+        device.setPageLayout(layoutFor(report.pageSizeMm()));
     QPainter painter;
     if (!painter.begin(&device))
         throw ExportError(QStringLiteral("Не удалось начать %1").arg(what));
     PageRenderer renderer;
-    for (int p = from; p <= to; ++p) {
-        if (progress && !progress(p - from, to - from + 1)) {
-            painter.end();
-            throw Cancelled();
-        }
-        if (p > from) {
-            if (!keepPaper)
-                device.setPageLayout(layoutFor(report.pages[p]));
-            device.newPage();
-        }
-        const double px =
-            keepPaper ? fitScale(device, report.pages[p]) : device.logicalDpiX() / 25.4;
-        renderer.render(painter, report.pages[p], px);
+    // The pages are laid out one after another as they are drawn: none is kept once drawn.
+    try {
+        report.forEachPage(from, to, [&](int p, const PreparedPage& page) {
+            if (progress && !progress(p - from, to - from + 1))
+                throw Cancelled();
+            if (p > from) {
+                if (!keepPaper)
+                    device.setPageLayout(layoutFor(page.sizeMm));
+                device.newPage();
+            }
+            const double px =
+                keepPaper ? fitScale(device, page.sizeMm) : device.logicalDpiX() / 25.4;
+            renderer.render(painter, page, px);
+            return true;
+        });
+    } catch (...) {
+        painter.end();
+        throw;
     }
     painter.end();
 }

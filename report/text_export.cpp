@@ -11,12 +11,31 @@ namespace {
 constexpr double kCharMm = 2.0;
 constexpr double kRowTolMm = 1.0;
 
-void writeAll(const QString& path, const QByteArray& data) {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(data) != data.size() || !file.commit())
+// Writes a file through a temporary one that replaces it only when complete.
+class StreamedFile {
+public:
+    explicit StreamedFile(const QString& path) : m_file(path), m_path(path) {
+        if (!m_file.open(QIODevice::WriteOnly))
+            fail();
+    }
+    void write(const QString& text) {
+        const QByteArray data = text.toUtf8();
+        if (m_file.write(data) != data.size())
+            fail();
+    }
+    void commit() {
+        if (!m_file.commit())
+            fail();
+    }
+
+private:
+    [[noreturn]] void fail() {
         throw ExportError(
-            QStringLiteral("Не удалось записать файл «%1»: %2").arg(path, file.errorString()));
-}
+            QStringLiteral("Не удалось записать файл «%1»: %2").arg(m_path, m_file.errorString()));
+    }
+    QSaveFile m_file;
+    QString m_path;
+};
 
 QString pageText(const PreparedPage& page) {
     QVector<const PreparedItem*> items;
@@ -146,22 +165,33 @@ QString itemHtml(const PreparedItem& item) {
 
 QString reportText(const PreparedReport& report, const ProgressFn& progress) {
     QString out;
-    for (int p = 0; p < report.pageCount(); ++p) {
-        if (progress && !progress(p, report.pageCount()))
+    const int pages = report.pageCount();
+    report.forEachPage(0, pages - 1, [&](int p, const PreparedPage& page) {
+        if (progress && !progress(p, pages))
             throw Cancelled();
         if (p > 0)
             out += QLatin1Char('\f');
-        out += pageText(report.pages[p]);
-    }
+        out += pageText(page);
+        return true;
+    });
     return out;
 }
 
 void exportText(const PreparedReport& report, const QString& path, const ProgressFn& progress) {
-    writeAll(path, reportText(report, progress).toUtf8());
+    StreamedFile file(path);
+    const int pages = report.pageCount();
+    report.forEachPage(0, pages - 1, [&](int p, const PreparedPage& page) {
+        if (progress && !progress(p, pages))
+            throw Cancelled();
+        file.write(p > 0 ? QLatin1Char('\f') + pageText(page) : pageText(page));
+        return true;
+    });
+    file.commit();
 }
 
 void exportHtml(const PreparedReport& report, const QString& path, const ProgressFn& progress) {
-    QString out =
+    StreamedFile file(path);
+    file.write(
         QStringLiteral("<!DOCTYPE html>\n<html lang=\"ru\">\n<head>\n<meta charset=\"utf-8\">\n"
                        "<title>%1</title>\n<style>\n"
                        "body{background:#888;margin:0;padding:8px}\n"
@@ -172,19 +202,21 @@ void exportHtml(const PreparedReport& report, const QString& path, const Progres
                        "@media print{body{background:none;padding:0}"
                        ".page{margin:0;page-break-after:always}}\n"
                        "</style>\n</head>\n<body>\n")
-            .arg(html(report.title));
-    for (int p = 0; p < report.pageCount(); ++p) {
-        if (progress && !progress(p, report.pageCount()))
+            .arg(html(report.title)));
+    const int pages = report.pageCount();
+    report.forEachPage(0, pages - 1, [&](int p, const PreparedPage& page) {
+        if (progress && !progress(p, pages))
             throw Cancelled();
-        const PreparedPage& page = report.pages[p];
-        out += QStringLiteral("<div class=\"page\" style=\"width:%1;height:%2\">\n")
-                   .arg(mm(page.sizeMm.width()), mm(page.sizeMm.height()));
+        QString out = QStringLiteral("<div class=\"page\" style=\"width:%1;height:%2\">\n")
+                          .arg(mm(page.sizeMm.width()), mm(page.sizeMm.height()));
         for (const PreparedItem& item : page.items)
             out += itemHtml(item);
         out += QStringLiteral("</div>\n");
-    }
-    out += QStringLiteral("</body>\n</html>\n");
-    writeAll(path, out.toUtf8());
+        file.write(out);
+        return true;
+    });
+    file.write(QStringLiteral("</body>\n</html>\n"));
+    file.commit();
 }
 
 } // namespace report

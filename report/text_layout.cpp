@@ -3,6 +3,8 @@
 #include <QFontDatabase>
 #include <QTextLayout>
 
+#include <cstring>
+
 namespace report {
 namespace {
 
@@ -69,6 +71,38 @@ double TextLayout::Entry::width(const QString& text) {
     return *widths.insert(text, fm->horizontalAdvance(text));
 }
 
+QStringList TextLayout::Entry::wrapped(const QString& paragraph, double widthPx,
+                                       QPaintDevice* device) {
+    // Lists repeat their long texts too (an organisation's name on each of its rows), and
+    // breaking one into lines is the dearest step of a layout.
+    constexpr qsizetype kMaxCached = 5000;
+    // By the exact width: the lines must be those this width gives, whoever asked first.
+    quint64 widthKey = 0;
+    static_assert(sizeof(widthKey) == sizeof(widthPx));
+    std::memcpy(&widthKey, &widthPx, sizeof(widthKey));
+    QHash<QString, QStringList>& cache = wraps[widthKey];
+    auto it = cache.constFind(paragraph);
+    if (it != cache.constEnd())
+        return *it;
+    if (cache.size() >= kMaxCached)
+        cache.clear();
+    QStringList lines;
+    QTextLayout layout(paragraph, font, device);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(widthPx);
+        QString part = paragraph.mid(line.textStart(), line.textLength());
+        while (part.endsWith(QLatin1Char(' ')))
+            part.chop(1);
+        lines.push_back(part);
+    }
+    layout.endLayout();
+    return *cache.insert(paragraph, lines);
+}
+
 double TextLayout::textWidthMm(const QString& text, const FontStyle& font) {
     return entry(font).width(text) * kMmPerPx;
 }
@@ -79,7 +113,9 @@ QStringList TextLayout::breakLines(const QString& text, const FontStyle& font, d
     const double widthPx = std::max(1.0, widthMm / kMmPerPx);
     QStringList lines;
     bool fits = true;
-    const QStringList paragraphs = text.split(QLatin1Char('\n'));
+    // Most texts of a list are one short line: they are measured as they are, unsplit.
+    const QStringList paragraphs =
+        text.contains(QLatin1Char('\n')) ? text.split(QLatin1Char('\n')) : QStringList{text};
     for (QString paragraph : paragraphs) {
         if (paragraph.endsWith(QLatin1Char('\r')))
             paragraph.chop(1);
@@ -92,19 +128,7 @@ QStringList TextLayout::breakLines(const QString& text, const FontStyle& font, d
             fits = false;
             continue;
         }
-        QTextLayout layout(paragraph, e.font, &m_device);
-        QTextOption option;
-        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-        layout.setTextOption(option);
-        layout.beginLayout();
-        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
-            line.setLineWidth(widthPx);
-            QString part = paragraph.mid(line.textStart(), line.textLength());
-            while (part.endsWith(QLatin1Char(' ')))
-                part.chop(1);
-            lines.push_back(part);
-        }
-        layout.endLayout();
+        lines += e.wrapped(paragraph, widthPx, &m_device);
     }
     if (widthFits)
         *widthFits = fits;

@@ -38,7 +38,10 @@ private:
         std::unique_ptr<QFontMetricsF> fm;
         // Lists repeat their texts (dates, statuses, names): each is shaped once per font.
         QHash<QString, double> widths;
+        // Lines of wrapped texts, by the width they were broken for.
+        QHash<quint64, QHash<QString, QStringList>> wraps;
         double width(const QString& text);
+        QStringList wrapped(const QString& paragraph, double widthPx, QPaintDevice* device);
     };
     Entry& entry(const FontStyle& font);
 

@@ -109,7 +109,7 @@ void exportXlsx(const PreparedReport& report, const QString& path, const Progres
         }
     } cleanup{tempPath, moved};
 
-    const ExportTable& table = report.table;
+    const ExportTable& table = report.table();
     {
         Workbook book(QFile::encodeName(tempPath));
         if (!book.get())
@@ -141,14 +141,16 @@ void exportXlsx(const PreparedReport& report, const QString& path, const Progres
                                        caption);
             ++row;
         }
-        const int rows = static_cast<int>(table.rows.size());
-        for (int r = 0; r < rows; ++r, ++row) {
+        // Rows are computed from the data as they are written and go straight to disk.
+        const int rows = report.tableRowCount();
+        report.forEachTableRow([&](int r, const QVector<QVariant>& values) {
             if (progress && r % 1000 == 0 && !progress(r, rows))
                 throw Cancelled();
-            const QVector<QVariant>& values = table.rows[r];
             for (int c = 0; c < values.size(); ++c)
                 writeCell(sheet, row, c, values[c], date, dateTime, wrapped);
-        }
+            ++row;
+            return true;
+        });
         const lxw_error error = book.close();
         if (error != LXW_NO_ERROR)
             throw ExportError(failure(path, QString::fromUtf8(lxw_strerror(error))));

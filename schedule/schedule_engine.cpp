@@ -1,6 +1,7 @@
 #include "schedule/schedule_engine.h"
 
 #include <algorithm>
+#include <climits>
 
 #include "core/clock.h"
 #include "fb/attachment.h"
@@ -65,7 +66,7 @@ public:
             m_result.lastErrorText = engineErrorText(e);
             return !e.isConnectionLost();
         }
-        if (++m_pending >= m_batchSize)
+        if (++m_pending >= batchLimit())
             return commit();
         return true;
     }
@@ -100,6 +101,19 @@ public:
     }
 
 private:
+    // Deadlines spread over the whole year, so a batch of any size dirties nearly every page of
+    // the date indexes, and a commit writes them all: the more entries stored, the more a
+    // commit costs. A batch therefore grows to four times what the run stored before it (never
+    // below the batch size): the commits grow with the logarithm of the run, and all but the
+    // last cost together about a third of the last one, which a single transaction pays too.
+    // Long batches keep nobody waiting: new entries are seen by others only once committed
+    // anyway, and an entry is locked only where its deadline moved.
+    int batchLimit() const {
+        constexpr int kGrowth = 4;
+        return std::max(m_batchSize,
+                        m_result.stored > INT_MAX / kGrowth ? INT_MAX : kGrowth * m_result.stored);
+    }
+
     qint64 changedEntries() {
         try {
             return m_historyRelation < 0

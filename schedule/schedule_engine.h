@@ -55,8 +55,9 @@ public:
     using Progress = std::function<bool(int done)>;
 
     // Every commit forces its pages to disk, which costs milliseconds, so batches are large
-    // enough for that to stay small beside the calls, and small enough that a batch holds its
-    // row locks for a fraction of a second.
+    // enough for that to stay small beside the calls. A long run lets its batches grow (see
+    // the writer): a commit writes every index page the batch touched, and there are more of
+    // them the more entries the database holds.
     static constexpr int kDefaultBatchSize = 1000;
 
     ScheduleEngine(fb::Attachment& attachment, const Clock& clock);
@@ -74,7 +75,8 @@ public:
     // outside a single entry ends the run early; what was stored before it stays.
     RunResult CreateBuhHistoryForAccount(int reportId, const Progress& progress = {});
 
-    // Entries per commit; tests use small batches to cross batch boundaries.
+    // Entries of the first commits (later ones grow with the run); tests use small batches to
+    // cross batch boundaries.
     void setBatchSize(int entries) { m_batchSize = entries > 0 ? entries : 1; }
     int batchSize() const { return m_batchSize; }
 

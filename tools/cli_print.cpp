@@ -1,5 +1,7 @@
 #include "cli_print.h"
 
+#include "cli_common.h"
+
 #include "fb/attachment.h"
 #include "fb/statement.h"
 #include "fb/transaction.h"
@@ -139,5 +141,13 @@ int runPrintJob(const CliPrintJob& job, fb::Attachment& attachment) {
     } catch (const report::ExportError& e) {
         throw CliPrintError(QStringLiteral("cannot write %1: %2").arg(job.outPath, e.message()));
     }
+    // A template too small for its rows still prints everything; say where it had to give.
+    const report::LayoutNotes& notes = prepared.notes();
+    if (notes.splitBands > 0)
+        cli::printLine(QStringLiteral("rows taller than a page, continued on the next: %1")
+                           .arg(notes.splitBands));
+    if (notes.clippedTexts > 0)
+        cli::printLine(
+            QStringLiteral("texts clipped at the edge of their box: %1").arg(notes.clippedTexts));
     return rows.rowCount();
 }

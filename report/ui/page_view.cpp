@@ -23,15 +23,6 @@ PageView::PageView(QWidget* parent) : QAbstractScrollArea(parent) {
 
 void PageView::setReport(const PreparedReport* report) {
     m_report = report;
-    m_topsMm.clear();
-    double top = 0;
-    if (m_report) {
-        for (const PreparedPage& page : m_report->pages) {
-            m_topsMm.push_back(top);
-            top += page.sizeMm.height();
-        }
-    }
-    m_topsMm.push_back(top);
     m_cache.clear();
     clearHighlight();
     updateScrollBars();
@@ -44,12 +35,15 @@ double PageView::pxPerMm() const {
     return m_zoom * logicalDpiX() / 25.4;
 }
 
+// Every page of a report has the template's paper, so a page's place is a product, not a walk
+// over the pages before it.
 int PageView::pageTopPx(int page) const {
-    return kGapPx + static_cast<int>(m_topsMm.value(page) * pxPerMm()) + page * kGapPx;
+    const double heightMm = m_report ? m_report->pageSizeMm().height() : 0;
+    return kGapPx + static_cast<int>(page * heightMm * pxPerMm()) + page * kGapPx;
 }
 
-QSize PageView::pageSizePx(int page) const {
-    const QSizeF mm = m_report->pages[page].sizeMm;
+QSize PageView::pageSizePx(int) const {
+    const QSizeF mm = m_report->pageSizeMm();
     return QSize(qRound(mm.width() * pxPerMm()), qRound(mm.height() * pxPerMm()));
 }
 
@@ -69,14 +63,14 @@ void PageView::setZoom(double zoom) {
 void PageView::fitWidth() {
     if (!m_report || m_report->isEmpty())
         return;
-    const double widthMm = m_report->pages[currentPage()].sizeMm.width();
+    const double widthMm = m_report->pageSizeMm().width();
     setZoom((viewport()->width() - 2 * kGapPx) / (widthMm * logicalDpiX() / 25.4));
 }
 
 void PageView::fitPage() {
     if (!m_report || m_report->isEmpty())
         return;
-    const QSizeF mm = m_report->pages[currentPage()].sizeMm;
+    const QSizeF mm = m_report->pageSizeMm();
     const double unit = logicalDpiX() / 25.4;
     setZoom(std::min((viewport()->width() - 2 * kGapPx) / (mm.width() * unit),
                      (viewport()->height() - 2 * kGapPx) / (mm.height() * unit)));
@@ -87,9 +81,14 @@ int PageView::currentPage() const {
         return 0;
     // The page that holds the point a third down the view.
     const int y = verticalScrollBar()->value() + viewport()->height() / 3;
-    int page = 0;
+    const double stride = m_report->pageSizeMm().height() * pxPerMm() + kGapPx;
+    int page =
+        std::clamp(static_cast<int>((y - kGapPx / 2) / stride), 0, m_report->pageCount() - 1);
+    // The product may be off by one where pixels were rounded.
     while (page + 1 < m_report->pageCount() && pageTopPx(page + 1) - kGapPx / 2 <= y)
         ++page;
+    while (page > 0 && pageTopPx(page) - kGapPx / 2 > y)
+        --page;
     return page;
 }
 
@@ -106,7 +105,10 @@ void PageView::setHighlight(int page, const TextHighlight& highlight) {
     m_highlightPage = page;
     m_highlight = highlight;
     m_cache.remove(page);
-    const PreparedItem& item = m_report->pages[page].items[highlight.item];
+    const PreparedPage shown = m_report->page(page);
+    if (highlight.item < 0 || highlight.item >= shown.items.size())
+        return;
+    const PreparedItem& item = shown.items[highlight.item];
     const double px = pxPerMm();
     const int top = pageTopPx(page) + static_cast<int>(item.rect.top() * px);
     const int bottom = pageTopPx(page) + static_cast<int>(item.rect.bottom() * px);
@@ -136,9 +138,7 @@ void PageView::updateScrollBars() {
     }
     const int count = m_report->pageCount();
     const int total = pageTopPx(count) + kGapPx;
-    double widest = 0;
-    for (const PreparedPage& page : m_report->pages)
-        widest = std::max(widest, page.sizeMm.width());
+    const double widest = m_report->pageSizeMm().width();
     const int width = static_cast<int>(widest * pxPerMm()) + 2 * kGapPx;
     verticalScrollBar()->setPageStep(viewport()->height());
     verticalScrollBar()->setRange(0, std::max(0, total - viewport()->height()));
@@ -164,7 +164,7 @@ const QImage& PageView::pageImage(int page) {
         QVector<TextHighlight> highlights;
         if (page == m_highlightPage)
             highlights.push_back(m_highlight);
-        m_renderer.render(painter, m_report->pages[page], pxPerMm(), highlights);
+        m_renderer.render(painter, m_report->page(page), pxPerMm(), highlights);
     }
     return *m_cache.insert(page, image);
 }

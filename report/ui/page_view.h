@@ -10,8 +10,9 @@
 
 namespace report {
 
-// Shows prepared pages one below the other at a zoom; draws only the pages in view, so a
-// report of thousands of pages scrolls as easily as one of a few.
+// Shows prepared pages one below the other at a zoom; lays out and draws only the pages in
+// view and keeps the last few drawn, so a report of thousands of pages opens and scrolls as
+// easily as one of a few.
 class PageView : public QAbstractScrollArea {
     Q_OBJECT
 public:
@@ -53,7 +54,6 @@ private:
     void notifyPage();
 
     const PreparedReport* m_report = nullptr;
-    QVector<double> m_topsMm; // cumulative page tops
     double m_zoom = 1.0;
     int m_lastPage = -1;
     int m_highlightPage = -1;

@@ -73,6 +73,14 @@ PreviewWindow::PreviewWindow(PreparedReport report, QWidget* parent)
     layout->setSpacing(0);
     buildToolBar();
     layout->addWidget(m_view, 1);
+    if (!m_report.notes().isEmpty()) {
+        // The template did not fit its paper somewhere: say what the pages do about it.
+        auto* notes = new QLabel(m_report.notes().text(), this);
+        notes->setObjectName(QStringLiteral("layoutNotes"));
+        notes->setContentsMargins(6, 3, 6, 3);
+        notes->setWordWrap(true);
+        layout->addWidget(notes);
+    }
     m_view->setReport(&m_report);
     connect(m_view, &PageView::currentPageChanged, this, &PreviewWindow::updatePageControls);
     connect(m_view, &PageView::zoomChanged, this, &PreviewWindow::updateZoomBox);
@@ -233,23 +241,33 @@ bool PreviewWindow::findNext(const QString& text) {
     int item = m_foundItem < 0 ? 0 : m_foundItem;
     int line = m_foundItem < 0 ? 0 : m_foundLine;
     int from = m_foundItem < 0 ? 0 : m_foundPos + 1;
-    for (; page < m_report.pageCount(); ++page, item = 0, line = 0, from = 0) {
-        const QVector<PreparedItem>& items = m_report.pages[page].items;
+    // The pages are laid out one after another from where the search stands, as it reads them.
+    bool found = false;
+    m_report.forEachPage(page, m_report.pageCount() - 1, [&](int p, const PreparedPage& shown) {
+        const QVector<PreparedItem>& items = shown.items;
         for (; item < items.size(); ++item, line = 0, from = 0) {
             const QStringList& lines = items[item].lines;
             for (; line < lines.size(); ++line, from = 0) {
                 const qsizetype at = lines[line].indexOf(text, from, Qt::CaseInsensitive);
                 if (at < 0)
                     continue;
-                m_foundPage = page;
+                m_foundPage = p;
                 m_foundItem = item;
                 m_foundLine = line;
                 m_foundPos = static_cast<int>(at);
-                m_view->setHighlight(
-                    page, {item, line, static_cast<int>(at), static_cast<int>(text.size())});
-                return true;
+                found = true;
+                return false;
             }
         }
+        item = 0;
+        line = 0;
+        from = 0;
+        return true;
+    });
+    if (found) {
+        m_view->setHighlight(m_foundPage,
+                             {m_foundItem, m_foundLine, m_foundPos, static_cast<int>(text.size())});
+        return true;
     }
     m_foundItem = -1;
     m_view->clearHighlight();
@@ -319,7 +337,7 @@ void PreviewWindow::print() {
         // The system's default printer, with the report's paper.
         m_printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
         if (!m_report.isEmpty()) {
-            const QSizeF mm = m_report.pages[0].sizeMm;
+            const QSizeF mm = m_report.pageSizeMm();
             const bool landscape = mm.width() > mm.height();
             m_printer->setPageSize(
                 QPageSize(landscape ? mm.transposed() : mm, QPageSize::Millimeter));

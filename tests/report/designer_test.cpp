@@ -78,7 +78,7 @@ TEST_F(Designer, AMissingTemplateOpensEmptyAndGetsBandsAndFields) {
     const QString path = m_dir.filePath(QStringLiteral("new.fr3"));
     m_window->setSaveAsPathProvider([&] { return path; });
     EXPECT_TRUE(m_window->saveAs());
-    EXPECT_EQ(m_report.prepare().table.rows.size(), 40);
+    EXPECT_EQ(m_report.prepare().tableRowCount(), 40);
 }
 
 TEST_F(Designer, EditSaveReloadKeepsEveryProperty) {
@@ -212,7 +212,7 @@ TEST_F(Designer, BandsAndObjectsAreRemovedAndTheDataBandPreviewed) {
     m_window->removeSelectedBand();
     EXPECT_EQ(m_window->workingTemplate().bands.size(), bands - 1);
     int rows = -1;
-    m_window->setPreviewRunner([&](PreparedReport&& r) { rows = r.table.rows.size(); });
+    m_window->setPreviewRunner([&](PreparedReport&& r) { rows = r.tableRowCount(); });
     m_window->preview();
     EXPECT_EQ(rows, 40);
     m_window->undo();

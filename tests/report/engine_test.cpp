@@ -18,7 +18,7 @@ QStringList textsOf(const PreparedReport& r, const QString& objectName, int page
     for (int p = 0; p < r.pageCount(); ++p) {
         if (page >= 0 && p != page)
             continue;
-        for (const PreparedItem& item : r.pages[p].items) {
+        for (const PreparedItem& item : r.page(p).items) {
             if (item.style->name == objectName)
                 out.push_back(item.text());
         }
@@ -27,7 +27,7 @@ QStringList textsOf(const PreparedReport& r, const QString& objectName, int page
 }
 
 double bodyBottom(const PreparedReport& r) {
-    const auto& t = *r.source;
+    const auto& t = r.source();
     return t.page.sizeMm().height() - t.page.marginsMm.bottom();
 }
 
@@ -49,12 +49,12 @@ TEST(Engine, RowsFlowOverPagesWithHeadersOnEachPage) {
                   QStringList{QStringLiteral("Страница %1 из %2").arg(p + 1).arg(r.pageCount())});
         EXPECT_EQ(textsOf(r, QStringLiteral("Cap1"), p).size(), 1);
         double headerBottom = 0;
-        for (const PreparedItem& item : r.pages[p].items) {
+        for (const PreparedItem& item : r.page(p).items) {
             if (item.style->name == QLatin1String("Cap1"))
                 headerBottom = item.rect.bottom();
         }
         // Rows lie whole inside the page body, below the captions.
-        for (const PreparedItem& item : r.pages[p].items) {
+        for (const PreparedItem& item : r.page(p).items) {
             if (item.style->name != QLatin1String("Memo_Name"))
                 continue;
             EXPECT_GE(item.rect.top(), headerBottom - 0.01);
@@ -76,7 +76,8 @@ TEST(Engine, LongTextsStretchTheirRowAndTheRowStaysAGrid) {
     const PreparedItem* name = nullptr;
     const PreparedItem* date = nullptr;
     const PreparedItem* next = nullptr;
-    for (const PreparedItem& item : r.pages[0].items) {
+    const PreparedPage first = r.page(0); // the pointers below point into it
+    for (const PreparedItem& item : first.items) {
         if (item.style->name == QLatin1String("Memo_Name") && !name)
             name = &item;
         else if (item.style->name == QLatin1String("Memo_Name"))
@@ -107,7 +108,7 @@ TEST(Engine, ARowTallerThanAPageContinuesOnTheNextPage) {
         all += part + QLatin1Char(' ');
     }
     EXPECT_EQ(all.simplified(), words.join(QLatin1Char(' ')));
-    for (const PreparedPage& page : r.pages) {
+    for (const PreparedPage& page : fixtures::allPages(r)) {
         for (const PreparedItem& item : page.items)
             EXPECT_LE(item.rect.bottom(), bodyBottom(r) + 0.01);
     }
@@ -136,7 +137,7 @@ TEST(Engine, GroupBandsOpenAndCloseWhereTheValueChanges) {
                            QStringLiteral("Итого Группа 3: 5 / 115")}));
     // Order on the page: header, its rows, footer.
     QStringList order;
-    for (const PreparedItem& item : r.pages[0].items) {
+    for (const PreparedItem& item : r.page(0).items) {
         if (item.style->name == QLatin1String("Memo_Group") ||
             item.style->name == QLatin1String("Memo_GroupTotal") ||
             item.style->name == QLatin1String("Memo_Name"))
@@ -163,7 +164,7 @@ TEST(Engine, UnboundDataSetGivesNoRowsAndEmptyTemplateOnePage) {
     EXPECT_TRUE(textsOf(unbound, QStringLiteral("Memo_Name")).isEmpty());
     const PreparedReport empty = prepareReport(ReportTemplate(), bind(source));
     EXPECT_EQ(empty.pageCount(), 1);
-    EXPECT_TRUE(empty.pages[0].items.isEmpty());
+    EXPECT_TRUE(empty.page(0).items.isEmpty());
 }
 
 TEST(Engine, ProgressCanCancel) {
@@ -197,7 +198,7 @@ TEST(Engine, PageFooterAndColumnFooterOnEveryPage) {
         const QStringList foot = textsOf(r, QStringLiteral("Memo_PageFoot"), p);
         EXPECT_EQ(foot, QStringList{QStringLiteral("%1 / %2").arg(p + 1).arg(r.pageCount())});
         double footTop = 1e9, lastRowBottom = 0;
-        for (const PreparedItem& item : r.pages[p].items) {
+        for (const PreparedItem& item : r.page(p).items) {
             if (item.style->name == QLatin1String("Memo_PageFoot"))
                 footTop = item.rect.top();
             if (item.style->name == QLatin1String("Memo_Name"))
@@ -208,7 +209,7 @@ TEST(Engine, PageFooterAndColumnFooterOnEveryPage) {
         // The column footer closes the rows of each page that has rows, right below them.
         const bool hasRows = !textsOf(r, QStringLiteral("Memo_Name"), p).isEmpty();
         double colFootTop = -1;
-        for (const PreparedItem& item : r.pages[p].items) {
+        for (const PreparedItem& item : r.page(p).items) {
             if (item.style->name == QLatin1String("Memo_ColFoot"))
                 colFootTop = item.rect.top();
         }
@@ -240,7 +241,7 @@ TEST(Engine, CrossTableSetsRowsAgainstColumns) {
     const PreparedReport r = prepareReport(t, {{QStringLiteral("ds"), &source}});
     ASSERT_EQ(r.pageCount(), 1);
     QStringList cells;
-    for (const PreparedItem& item : r.pages[0].items)
+    for (const PreparedItem& item : r.page(0).items)
         cells.push_back(item.text());
     EXPECT_EQ(cells,
               (QStringList{QStringLiteral("Организации"), QStringLiteral("Баланс"),
@@ -248,22 +249,23 @@ TEST(Engine, CrossTableSetsRowsAgainstColumns) {
                            QStringLiteral("31.03.2018"), QStringLiteral("25.04.2018 +\n25.07.2018"),
                            QStringLiteral("Бета"), QString(), QStringLiteral("25.04.2018 !")}))
         << cells.join(QLatin1Char('|')).toStdString();
-    ASSERT_EQ(r.table.columns.size(), 3);
-    EXPECT_EQ(r.table.rows.size(), 2);
+    ASSERT_EQ(r.table().columns.size(), 3);
+    EXPECT_EQ(r.tableRowCount(), 2);
 }
 
 TEST(Engine, ExportTableHasColumnsByPositionAndTypedValues) {
     const TableRowSource source = fixtures::rows(3);
     const PreparedReport r = prepareReport(fixtures::listTemplate(), bind(source));
-    const ExportTable& table = r.table;
+    const ExportTable& table = r.table();
+    const QVector<QVector<QVariant>> rows = fixtures::allTableRows(r);
     ASSERT_EQ(table.columns.size(), 3);
     EXPECT_EQ(table.columns[0].caption, QStringLiteral("Организация"));
     EXPECT_EQ(table.columns[1].caption, QStringLiteral("Срок"));
     EXPECT_EQ(table.columns[2].caption, QStringLiteral("Сумма"));
-    ASSERT_EQ(table.rows.size(), 3);
-    EXPECT_EQ(table.rows[1][0].toString(), QStringLiteral("Организация 2"));
-    EXPECT_EQ(table.rows[1][1].toDate(), QDate(2018, 3, 3));
-    EXPECT_EQ(table.rows[1][2].toInt(), 2);
+    ASSERT_EQ(rows.size(), 3);
+    EXPECT_EQ(rows[1][0].toString(), QStringLiteral("Организация 2"));
+    EXPECT_EQ(rows[1][1].toDate(), QDate(2018, 3, 3));
+    EXPECT_EQ(rows[1][2].toInt(), 2);
     EXPECT_TRUE(table.headerTexts.contains(QStringLiteral("Заголовок\nвторая строка")));
 }
 
@@ -273,7 +275,7 @@ TEST(Engine, PrintingDoesNotMoveTheCurrentRow) {
     Report report;
     report.setTemplate(fixtures::listTemplate());
     report.setDataSet(fixtures::kDataSet, &source);
-    EXPECT_EQ(report.prepare().table.rows.size(), 30);
+    EXPECT_EQ(report.prepare().tableRowCount(), 30);
     EXPECT_EQ(source.currentRow(), 17);
 }
 

@@ -31,7 +31,7 @@ TEST(Progress, APreparationCancelledGivesNoReport) {
     QWidget owner;
     const auto prepared = prepareWithProgress(report, &owner);
     ASSERT_TRUE(prepared.has_value());
-    EXPECT_EQ(prepared->table.rows.size(), 5000);
+    EXPECT_EQ(prepared->tableRowCount(), 5000);
 
     // The user presses "Отмена" while the rows are walked.
     PrepareOptions options;

@@ -148,3 +148,25 @@ void PrintTo(const ReportObject& object, std::ostream* os) {
 }
 
 } // namespace report
+
+namespace fixtures {
+
+QVector<report::PreparedPage> allPages(const report::PreparedReport& r) {
+    QVector<report::PreparedPage> pages;
+    r.forEachPage(0, r.pageCount() - 1, [&](int, const report::PreparedPage& page) {
+        pages.push_back(page);
+        return true;
+    });
+    return pages;
+}
+
+QVector<QVector<QVariant>> allTableRows(const report::PreparedReport& r) {
+    QVector<QVector<QVariant>> rows;
+    r.forEachTableRow([&](int, const QVector<QVariant>& values) {
+        rows.push_back(values);
+        return true;
+    });
+    return rows;
+}
+
+} // namespace fixtures

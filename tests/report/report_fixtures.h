@@ -1,5 +1,6 @@
 #pragma once
 
+#include "report/prepared_report.h"
 #include "report/report_template.h"
 #include "report/row_source.h"
 
@@ -55,5 +56,10 @@ QString pdfText(const QString& path);
 // One member of a ZIP archive (an XLSX), read back with unzip.
 QByteArray zipEntry(const QString& path, const QString& entry);
 QByteArray readFile(const QString& path);
+
+// Every page of a small report, laid out at once.
+QVector<report::PreparedPage> allPages(const report::PreparedReport& r);
+// Every row of a small report's export table.
+QVector<QVector<QVariant>> allTableRows(const report::PreparedReport& r);
 
 } // namespace fixtures

@@ -119,7 +119,7 @@ TEST_F(ShippedTemplates, ListPrintsEveryRowWithTheVariablesAndWholeRows) {
 
     // Rows are whole on their page and coloured from the list.
     int coloured = 0;
-    for (const PreparedPage& page : prepared.pages) {
+    for (const PreparedPage& page : fixtures::allPages(prepared)) {
         for (const PreparedItem& item : page.items) {
             EXPECT_LE(item.rect.bottom(), page.sizeMm.height() - 10 + 0.01);
             if (item.style->name == QLatin1String("Memo_STATUS_TEXT") && item.fill.isValid())
@@ -163,7 +163,7 @@ TEST_F(ShippedTemplates, LongNamesWrapAndPushTheHeaderDown) {
     const PreparedReport prepared = report.prepare();
     double orgBottom = 0, flagsTop = 0;
     bool found = false;
-    for (const PreparedItem& item : prepared.pages[0].items) {
+    for (const PreparedItem& item : prepared.page(0).items) {
         if (item.style->name == QLatin1String("Memo_ORGANIZATION_NAME") &&
             item.text().contains(QStringLiteral("Общество"))) {
             found = true;

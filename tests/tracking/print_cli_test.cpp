@@ -1,3 +1,4 @@
+#include "report/template_file.h"
 #include "schedule_fixture.h"
 
 #include <QCoreApplication>
@@ -10,6 +11,7 @@ namespace {
 
 struct PrintRun {
     int exitCode = -1;
+    QString out;
     QString err;
 };
 
@@ -51,6 +53,7 @@ protected:
             return run;
         }
         run.exitCode = process.exitCode();
+        run.out = QString::fromUtf8(process.readAllStandardOutput());
         run.err = QString::fromUtf8(process.readAllStandardError());
         return run;
     }
@@ -184,3 +187,23 @@ TEST_F(PrintCliTest, BadArgumentsTemplatesAndTargetsEndWithCodeTwoAndNoFile) {
 }
 
 } // namespace
+
+TEST_F(PrintCliTest, ARowTallerThanThePageIsContinuedAndTheToolSaysSo) {
+    // The shipped list with its data band made taller than an A4 page.
+    report::ReportTemplate t = report::TemplateFile::load(maket("Buh_Account_list.fr3"));
+    for (report::Band& band : t.bands) {
+        if (band.kind == report::BandKind::MasterData)
+            band.heightMm = 320;
+    }
+    const QString tall = out("tall.fr3");
+    report::TemplateFile::save(t, tall);
+    const PrintRun run =
+        print(tall, QStringLiteral("pdf"), out("tall.pdf"), {QStringLiteral("--all-dates")});
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_TRUE(
+        run.out.contains(QStringLiteral("rows taller than a page, continued on the next: ")))
+        << run.out.toStdString();
+    const QString text = pdfText(out("tall.pdf"));
+    EXPECT_TRUE(text.contains(QStringLiteral("Продолжение строки 1 с предыдущей страницы")));
+    EXPECT_TRUE(text.contains(QStringLiteral("ООО Ромашка")));
+}

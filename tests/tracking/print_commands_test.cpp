@@ -56,11 +56,14 @@ protected:
             auto& preview = static_cast<report::PreviewWindow&>(dialog);
             Shown s;
             s.pages = preview.report().pageCount();
-            s.tableRows = static_cast<int>(preview.report().table.rows.size());
-            for (const report::PreparedPage& page : preview.report().pages)
-                for (const report::PreparedItem& item : page.items)
-                    if (item.style && !s.objects.contains(item.style->name))
-                        s.objects.insert(item.style->name, item.text());
+            s.tableRows = preview.report().tableRowCount();
+            preview.report().forEachPage(
+                0, s.pages - 1, [&s](int, const report::PreparedPage& page) {
+                    for (const report::PreparedItem& item : page.items)
+                        if (item.style && !s.objects.contains(item.style->name))
+                            s.objects.insert(item.style->name, item.text());
+                    return true;
+                });
             const QString pdf = m_tmp.filePath(QStringLiteral("out%1.pdf").arg(m_shown.size()));
             if (s.pages > 0 && preview.exportTo(report::PreviewWindow::Format::Pdf, pdf))
                 s.pdfText = pdfToText(pdf);
