@@ -224,7 +224,7 @@ void OrganizationsPanel::PM_Org_DelClick() {
         }
             .join(QLatin1Char('\n'));
     if (!m_dialogs->ask(window(), text, QStringLiteral("Безвозвратное удаление организации"),
-                        MsgIcon::Warning))
+                        MsgIcon::Warning, MsgResult::No))
         return;
     try {
         // The database takes the organisation's assignments and schedule history with it.

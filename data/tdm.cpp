@@ -36,7 +36,10 @@ TDM* TDM::instance() {
 }
 
 QString TDM::databasePath() const {
-    return QDir(m_context.programFolder).filePath(QStringLiteral("Base/Sroko.fdb"));
+    const QDir folder(m_context.programFolder);
+    if (!m_localDatabase.isEmpty())
+        return QDir::cleanPath(folder.absoluteFilePath(m_localDatabase));
+    return folder.filePath(QStringLiteral("Base/Sroko.fdb"));
 }
 
 QString TDM::settingsFilePath() const {
@@ -91,6 +94,7 @@ void TDM::ConnectDatabase() {
     const DbSettings settings = ReadDbSettings();
     ServiceConnectString = settings.serviceConnectString;
     LastUpdateDate = settings.lastUpdateDate;
+    m_localDatabase = settings.localDatabase;
     CloseConnection();
     m_lostHandled = false;
     SHCDataBase.attach(databaseName(), connectionParams());

@@ -8,6 +8,7 @@
 #include "cli_print.h"
 #include "cli_service.h"
 #include "core/clock.h"
+#include "core/russian_locale.h"
 #include "fb/attachment.h"
 #include "fb/error.h"
 #include "fb/statement.h"
@@ -363,6 +364,7 @@ int main(int argc, char** argv) {
         app = std::make_unique<QGuiApplication>(argc, argv);
     else
         app = std::make_unique<QCoreApplication>(argc, argv);
+    useRussianLocale();
     try {
         return run(app->arguments().mid(1));
     } catch (const cli::Failure& failure) {

@@ -5,6 +5,7 @@
 #include <QBrush>
 #include <QDate>
 #include <QDateTime>
+#include <QLocale>
 
 namespace {
 
@@ -17,9 +18,9 @@ QString defaultText(const QVariant& value) {
         return QString();
     switch (value.typeId()) {
     case QMetaType::QDate:
-        return value.toDate().toString(QStringLiteral("dd.MM.yyyy"));
+        return QLocale().toString(value.toDate(), QStringLiteral("dd.MM.yyyy"));
     case QMetaType::QDateTime:
-        return value.toDateTime().toString(QStringLiteral("dd.MM.yyyy hh:mm"));
+        return QLocale().toString(value.toDateTime(), QStringLiteral("dd.MM.yyyy hh:mm"));
     default:
         return value.toString();
     }
@@ -50,8 +51,8 @@ ColumnDef::DisplayFn dateTime(const QString& format) {
         if (isNullValue(value))
             return QString();
         if (value.typeId() == QMetaType::QDate)
-            return value.toDate().startOfDay().toString(format);
-        return value.toDateTime().toString(format);
+            return QLocale().toString(value.toDate().startOfDay(), format);
+        return QLocale().toString(value.toDateTime(), format);
     };
 }
 

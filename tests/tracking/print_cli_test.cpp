@@ -1,7 +1,9 @@
 #include "schedule_fixture.h"
 
 #include <QCoreApplication>
+#include <QDate>
 #include <QFile>
+#include <QLocale>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -43,6 +45,11 @@ protected:
                          outPath};
         args << more;
         QProcess process;
+        // The machine's default locale, which gives English month names to whoever follows it.
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("C"));
+        environment.remove(QStringLiteral("LANG"));
+        process.setProcessEnvironment(environment);
         process.start(QCoreApplication::applicationDirPath() + QStringLiteral("/../sroko-cli"),
                       args);
         PrintRun run;
@@ -124,6 +131,21 @@ TEST_F(PrintCliTest, TheFiltersReachTheListAndTheHeaderInEveryFormat) {
         else
             EXPECT_TRUE(QString::fromUtf8(bytes).contains(QStringLiteral("ИП Лютик")));
     }
+}
+
+TEST_F(PrintCliTest, MonthNamesOfTemplateDateFormatsAreRussianUnderTheCLocale) {
+    // The operations window's template shows the submission date as "dd MMM yyyy".
+    const PrintRun run = print(maket("Buh_Account_Org.fr3"), QStringLiteral("txt"), out("org.txt"),
+                               {QStringLiteral("--all-dates")});
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    const QString text = read(out("org.txt"));
+    const QString january = QLocale(QLocale::Russian).toString(QDate(2025, 1, 20),
+                                                               QStringLiteral("dd MMM yyyy"));
+    ASSERT_TRUE(january.contains(QStringLiteral("янв"))) << january.toStdString();
+    EXPECT_TRUE(text.contains(january)) << text.toStdString();
+    static const QRegularExpression english(
+        QStringLiteral("\\d\\d (Jan|Feb|Mar|Apr|May|Jun|Jul|Aug|Sep|Oct|Nov|Dec) \\d{4}"));
+    EXPECT_FALSE(text.contains(english)) << text.toStdString();
 }
 
 TEST_F(PrintCliTest, BadArgumentsTemplatesAndTargetsEndWithCodeTwoAndNoFile) {
