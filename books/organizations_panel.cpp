@@ -33,6 +33,7 @@ OrganizationsPanel::OrganizationsPanel(fb::Attachment& attachment, Dialogs* dial
     : QWidget(parent), m_dialogs(dialogs) {
     setObjectName(QStringLiteral("Panel_Organizations"));
     qOrgan = new fb::Dataset(attachment, this);
+    qOrgan->setKeepSelectOrder(true);
     qOrgan->setObjectName(QStringLiteral("qOrgan"));
     store::bind(*qOrgan, store::organizations::list());
 

@@ -435,8 +435,11 @@ private:
                 }
                 if (m_collectHeader) {
                     const QString text = item.text().trimmed();
-                    if (!text.isEmpty())
+                    if (!text.isEmpty()) {
                         m_result.table.headerTexts.push_back(text);
+                        m_result.table.headerItems.push_back(
+                            {item.rect.left(), item.rect.top(), text});
+                    }
                 }
             }
             page.items.push_back(std::move(item));

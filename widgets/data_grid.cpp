@@ -5,6 +5,7 @@
 
 #include <QContextMenuEvent>
 #include <QDialogButtonBox>
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QLabel>
 #include <QListWidget>
@@ -16,6 +17,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -180,7 +182,10 @@ void DataGrid::setupView() {
     header->setHighlightSections(false);
     header->setSectionResizeMode(QHeaderView::Interactive);
     header->setStretchLastSection(false);
-    header->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    // Long captions take two lines, so that a column need not be wider than its values.
+    header->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap);
+    header->setMinimumHeight(2 * header->fontMetrics().lineSpacing() + 8);
+    setTextElideMode(Qt::ElideRight);
     // A double click on a title is one click and one double click, as the second press is the
     // double click: the release that follows it is not another click.
     connect(header, &QHeaderView::sectionClicked, this, [this](int section) {
@@ -317,6 +322,7 @@ QMap<QString, ColumnState> DataGrid::columnLayout() const {
 void DataGrid::resetColumnLayout() {
     if (!m_model)
         return;
+    m_fitPending = true;
     QHeaderView* header = horizontalHeader();
     for (int column = 0; column < m_model->columnCount(); ++column) {
         header->moveSection(header->visualIndex(column), column);
@@ -334,6 +340,8 @@ void DataGrid::applyColumnLayout(const QMap<QString, ColumnState>& layout) {
         bool stored;
         int column;
     };
+    // Stored widths are the user's: they are not fitted again.
+    m_fitPending = layout.isEmpty();
     QList<Place> places;
     for (int column = 0; column < m_model->columnCount(); ++column) {
         const auto found = layout.constFind(fieldAt(column));
@@ -367,13 +375,76 @@ void DataGrid::restoreFrom(const FormState& state, const QString& gridName) {
     applyColumnLayout(state.grids.value(gridName));
 }
 
+namespace {
+
+// Room in a title beside its text: margins and the sort arrow.
+constexpr int kTitlePadding = 28;
+
+// The width a caption needs on at most two lines: the narrowest split at a blank.
+int twoLineWidth(const QFontMetrics& metrics, const QString& caption) {
+    int best = metrics.horizontalAdvance(caption);
+    for (qsizetype at = caption.indexOf(QLatin1Char(' ')); at >= 0;
+         at = caption.indexOf(QLatin1Char(' '), at + 1)) {
+        const int wider = std::max(metrics.horizontalAdvance(caption.left(at).trimmed()),
+                                   metrics.horizontalAdvance(caption.mid(at + 1).trimmed()));
+        best = std::min(best, wider);
+    }
+    return best;
+}
+
+} // namespace
+
+int DataGrid::captionWidth(int column) const {
+    if (!m_model || column < 0 || column >= m_model->columnCount())
+        return horizontalHeader()->defaultSectionSize();
+    return std::max(48, twoLineWidth(horizontalHeader()->fontMetrics(),
+                                     m_model->columns().at(column).caption) +
+                            kTitlePadding);
+}
+
 int DataGrid::designWidth(int column) const {
     if (!m_model || column < 0 || column >= m_model->columnCount())
         return horizontalHeader()->defaultSectionSize();
     const ColumnDef& def = m_model->columns().at(column);
-    if (def.width > 0)
-        return def.width;
-    return std::max(60, horizontalHeader()->fontMetrics().horizontalAdvance(def.caption) + 36);
+    // A designed width is what the values need; the caption on two lines never gets less.
+    return std::max(def.width, captionWidth(column));
+}
+
+void DataGrid::fitColumnsToView() {
+    if (!m_model)
+        return;
+    const int available = viewport()->width();
+    QList<int> shown;
+    int total = 0;
+    for (int column = 0; column < m_model->columnCount(); ++column) {
+        if (isColumnHidden(column))
+            continue;
+        shown << column;
+        total += columnWidth(column);
+    }
+    if (shown.isEmpty())
+        return;
+    if (total < available) {
+        // Room to spare goes to the widest column, which holds the names.
+        const int widest = *std::max_element(shown.begin(), shown.end(), [this](int a, int b) {
+            return columnWidth(a) < columnWidth(b);
+        });
+        setColumnWidth(widest, columnWidth(widest) + available - total);
+        return;
+    }
+    // Too wide: the columns wider than their captions give up room in proportion, down to
+    // their captions; their long values are elided (the whole text is in the tooltip).
+    int slack = 0;
+    for (int column : shown)
+        slack += std::max(0, columnWidth(column) - captionWidth(column));
+    const int excess = total - available;
+    if (slack <= 0)
+        return;
+    const double share = std::min(1.0, static_cast<double>(excess) / slack);
+    for (int column : shown) {
+        const int spare = std::max(0, columnWidth(column) - captionWidth(column));
+        setColumnWidth(column, columnWidth(column) - static_cast<int>(std::ceil(spare * share)));
+    }
 }
 
 int DataGrid::anchorColumn() const {
@@ -428,6 +499,11 @@ QItemSelectionModel::SelectionFlags DataGrid::selectionCommand(const QModelIndex
 
 void DataGrid::updateGeometries() {
     QTableView::updateGeometries();
+    // Once, when the grid first has its size and no stored layout: every column in view.
+    if (m_fitPending && isVisible() && viewport()->width() > 200) {
+        m_fitPending = false;
+        fitColumnsToView();
+    }
     if (!m_chooserButton)
         return;
     const int frame = frameWidth();

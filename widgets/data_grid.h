@@ -116,6 +116,10 @@ private:
     void followDatasetRow(int row);
     void onCurrentIndexChanged(const QModelIndex& current);
     int designWidth(int column) const;
+    // The width the caption needs on two lines.
+    int captionWidth(int column) const;
+    // Fits the columns into the visible width, narrowing the wide ones or widening the widest.
+    void fitColumnsToView();
     int anchorColumn() const;
 
     QPointer<DatasetModel> m_model;
@@ -125,4 +129,5 @@ private:
     QList<QMetaObject::Connection> m_modelConnections;
     bool m_syncing = false;
     bool m_titleDoubleClicked = false;
+    bool m_fitPending = true;
 };

@@ -141,6 +141,11 @@ QVariant DatasetModel::data(const QModelIndex& index, int role) const {
     switch (role) {
     case Qt::DisplayRole:
         return displayText(row, column);
+    case Qt::ToolTipRole: {
+        // A long name is elided in its cell; the whole text shows when the mouse rests on it.
+        const QString text = displayText(row, column);
+        return text.isEmpty() ? QVariant() : QVariant(text);
+    }
     case FieldValueRole:
         return m_dataset->value(row, m_fieldIndex.at(column));
     case Qt::TextAlignmentRole: {
@@ -176,6 +181,7 @@ QVariant DatasetModel::headerData(int section, Qt::Orientation orientation, int 
     const ColumnDef& def = m_columns.at(section);
     switch (role) {
     case Qt::DisplayRole:
+    case Qt::ToolTipRole:
         return def.caption;
     case Qt::ForegroundRole:
         return def.titleColour.isValid() ? QVariant(QBrush(def.titleColour)) : QVariant();

@@ -238,3 +238,23 @@ TEST_F(OrganizationNumbersTest, ChangingAnOrganizationIsNoTwinOfItselfAndSeveral
               QStringLiteral("Редактирование параметров организации"));
     EXPECT_TRUE(scalar(QStringLiteral("SELECT REQ_INN FROM ORGANIZATION WHERE ID = 20")).isNull());
 }
+
+TEST_F(OrganizationNumbersTest, AnAddedOrChangedOrganizationTakesItsPlaceInTheListAtOnce) {
+    ASSERT_TRUE(qOrgan().locate(QStringLiteral("ID"), 10)); // "ООО Ромашка", the last row
+    addWith(QStringLiteral("Аптека"), QString(), QString());
+    EXPECT_EQ(qOrgan().currentRow(), 0);
+    EXPECT_EQ(m_organizations->model->index(0, 0).data().toString(), QStringLiteral("Аптека"));
+
+    onExec<TOrganization_AE_Form>(QStringLiteral("TOrganization_AE_Form"),
+                                  [](TOrganization_AE_Form& f) {
+                                      f.show();
+                                      f.Edit_Name->setText(QStringLiteral("Яблоко"));
+                                      f.Btn_OK->click();
+                                      return f.result();
+                                  });
+    m_organizations->PM_Org_Edit->trigger();
+    ASSERT_EQ(qOrgan().rowCount(), 3);
+    EXPECT_EQ(qOrgan().currentRow(), 2);
+    EXPECT_EQ(m_organizations->model->index(2, 0).data().toString(), QStringLiteral("Яблоко"));
+    EXPECT_EQ(m_organizations->model->index(0, 0).data().toString(), QStringLiteral("ИП Лютик"));
+}
