@@ -97,8 +97,8 @@ void TConnectForm::updateControls() {
     const bool file = RBtn_File->isChecked();
     Edit_File->setEnabled(file);
     Btn_ChooseFile->setEnabled(file);
-    for (QWidget* w : std::initializer_list<QWidget*>{Edit_Host, SE_Port, Edit_Database,
-                                                      Edit_User, Edit_Password})
+    for (QWidget* w : std::initializer_list<QWidget*>{Edit_Host, SE_Port, Edit_Database, Edit_User,
+                                                      Edit_Password})
         w->setEnabled(!file);
 }
 

@@ -21,8 +21,8 @@ void TMF::MM_NewDBClick() {
     ConnectionChoice current;
     current.file = QDir::toNativeSeparators(m_dm ? m_dm->databasePath() : QString());
     try {
-        current.server = readServerSettings(IniFile(
-            QDir(m_context.programFolder).filePath(QStringLiteral("Sroko.ini"))));
+        current.server = readServerSettings(
+            IniFile(QDir(m_context.programFolder).filePath(QStringLiteral("Sroko.ini"))));
     } catch (const IniError&) {
         // An unreadable settings file offers empty server fields.
     }

@@ -10,12 +10,12 @@
 #include "fb/error.h"
 #include "schedule/periods.h"
 #include "schedule/schedule_engine.h"
-#include "widgets/note_colours.h"
 #include "widgets/caption_strip.h"
 #include "widgets/data_grid.h"
 #include "widgets/dataset_model.h"
 #include "widgets/dialogs.h"
 #include "widgets/form_parts.h"
+#include "widgets/note_colours.h"
 
 #include <QAction>
 #include <QHBoxLayout>

@@ -15,7 +15,6 @@
 #include "schedule/event_pump.h"
 #include "schedule/periods.h"
 #include "schedule/schedule_engine.h"
-#include "widgets/note_colours.h"
 #include "widgets/balloon_hint.h"
 #include "widgets/busy_indicator.h"
 #include "widgets/caption_strip.h"
@@ -23,6 +22,7 @@
 #include "widgets/dataset_model.h"
 #include "widgets/dialogs.h"
 #include "widgets/form_parts.h"
+#include "widgets/note_colours.h"
 #include "widgets/spin_edit.h"
 #include "widgets/window_state.h"
 

@@ -272,9 +272,8 @@ void TOrganization_AE_Form::showNumberProblems() {
 
 void TOrganization_AE_Form::accept() {
     const QStringList problems = numberProblems();
-    if (!problems.isEmpty() &&
-        !m_dialogs.ask(this, taxpayer_numbers::saveAnywayQuestion(problems), windowTitle(),
-                       MsgIcon::Warning, MsgResult::No))
+    if (!problems.isEmpty() && !m_dialogs.ask(this, taxpayer_numbers::saveAnywayQuestion(problems),
+                                              windowTitle(), MsgIcon::Warning, MsgResult::No))
         return;
     QDialog::accept();
 }

@@ -6,11 +6,11 @@
 #include "books/grid_columns.h"
 #include "fb/dataset.h"
 #include "fb/error.h"
-#include "widgets/note_colours.h"
 #include "widgets/data_grid.h"
 #include "widgets/dataset_model.h"
 #include "widgets/dialogs.h"
 #include "widgets/form_parts.h"
+#include "widgets/note_colours.h"
 #include "widgets/window_state.h"
 
 #include <QGroupBox>

@@ -312,7 +312,8 @@ QWidget* TBuhOrgOperationsForm::buildCounters() {
     Panel_Warnings->setObjectName(QStringLiteral("Panel_Warnings"));
     Panel_Warnings->setAutoFillBackground(true);
     QPalette grey = Panel_Warnings->palette();
-    grey.setColor(QPalette::Window, QColor(128, 128, 128));
+    // Dark enough that the yellow, pink and white counters read on it (contrast above 4.5).
+    grey.setColor(QPalette::Window, QColor(80, 80, 80));
     Panel_Warnings->setPalette(grey);
     auto* grid = new QGridLayout(Panel_Warnings);
     grid->setContentsMargins(8, 6, 8, 6);

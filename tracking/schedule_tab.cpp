@@ -374,9 +374,9 @@ QWidget* ScheduleTab::buildDetails() {
     // The captions are never cut: the panel keeps at least their width and room for a date.
     detailSplitter->setCollapsible(0, false);
     detailSplitter->setStretchFactor(1, 1);
-    Panel_Podrobno->setMinimumWidth(Panel_Podrobno->minimumSizeHint().width() +
-                                    Panel_Podrobno->fontMetrics().horizontalAdvance(
-                                        QStringLiteral("00.00.0000 00:00")));
+    Panel_Podrobno->setMinimumWidth(
+        Panel_Podrobno->minimumSizeHint().width() +
+        Panel_Podrobno->fontMetrics().horizontalAdvance(QStringLiteral("00.00.0000 00:00")));
     detailSplitter->setSizes({Panel_Podrobno->minimumWidth() + 60, 400});
     h->addWidget(detailSplitter);
     return Panel_ReportBottom;

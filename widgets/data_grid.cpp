@@ -397,9 +397,9 @@ int twoLineWidth(const QFontMetrics& metrics, const QString& caption) {
 int DataGrid::captionWidth(int column) const {
     if (!m_model || column < 0 || column >= m_model->columnCount())
         return horizontalHeader()->defaultSectionSize();
-    return std::max(48, twoLineWidth(horizontalHeader()->fontMetrics(),
-                                     m_model->columns().at(column).caption) +
-                            kTitlePadding);
+    return std::max(
+        48, twoLineWidth(horizontalHeader()->fontMetrics(), m_model->columns().at(column).caption) +
+                kTitlePadding);
 }
 
 int DataGrid::designWidth(int column) const {

@@ -42,7 +42,8 @@ QString fallbackCaption(const QWidget* owner) {
 
 MsgResult QtDialogs::message(const MessageRequest& request) {
     QMessageBox box(request.owner);
-    box.setWindowTitle(request.caption.isEmpty() ? fallbackCaption(request.owner) : request.caption);
+    box.setWindowTitle(request.caption.isEmpty() ? fallbackCaption(request.owner)
+                                                 : request.caption);
     box.setText(request.text);
     switch (request.icon) {
     case MsgIcon::None:

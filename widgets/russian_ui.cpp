@@ -37,8 +37,7 @@ void installRussianTranslations(QApplication& app) {
     // Without the translations package Qt speaks English; the program still works.
     const QString folder = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
     auto* translator = new QTranslator(&app);
-    if (translator->load(russianLocale(), QStringLiteral("qtbase"),
-                         QStringLiteral("_"), folder))
+    if (translator->load(russianLocale(), QStringLiteral("qtbase"), QStringLiteral("_"), folder))
         app.installTranslator(translator);
     else
         delete translator;

@@ -14,8 +14,8 @@
 #include <QThread>
 #include <gtest/gtest.h>
 
-#include <memory>
 #include <csignal>
+#include <memory>
 #include <unistd.h>
 
 namespace {

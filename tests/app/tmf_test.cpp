@@ -27,8 +27,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QSpinBox>
 #include <QSet>
+#include <QSpinBox>
 #include <QSplitter>
 #include <QTemporaryDir>
 #include <QTest>
@@ -335,7 +335,8 @@ TEST_F(MainWindowTest, ReconnectCancelledOrFailingChangesNothingAndTheProgramSta
     ASSERT_TRUE(window->FormCreate());
 
     // Cancel.
-    m_dialogs.onExec(QStringLiteral("TConnectForm"), [](QDialog&) { return int(QDialog::Rejected); });
+    m_dialogs.onExec(QStringLiteral("TConnectForm"),
+                     [](QDialog&) { return int(QDialog::Rejected); });
     window->MM_NewDBClick();
     // Not a database, and a server that does not answer: the engine's words, the dialog stays.
     const QString junk = m_dir.filePath(QStringLiteral("junk.fdb"));
@@ -368,8 +369,8 @@ TEST_F(MainWindowTest, ReconnectCancelledOrFailingChangesNothingAndTheProgramSta
     });
     window->MM_NewDBClick();
     ASSERT_EQ(failures.size(), 2);
-    EXPECT_TRUE(failures[0].startsWith(QStringLiteral("Не удалось подключиться к базе данных ") +
-                                       junk))
+    EXPECT_TRUE(
+        failures[0].startsWith(QStringLiteral("Не удалось подключиться к базе данных ") + junk))
         << failures[0].toStdString();
     EXPECT_TRUE(failures[1].startsWith(QStringLiteral("Не удалось подключиться к базе данных "
                                                       "127.0.0.1/9:/srv/sroko/sroko.fdb")))
@@ -403,9 +404,9 @@ TEST_F(MainWindowTest, ReconnectToAnotherFileWritesTheSettingsAndStartsTheProgra
     services.restartProgram = [&] {
         // The new start finds the settings written and the lock free.
         EXPECT_TRUE(released);
-        EXPECT_EQ(IniFile(iniPath()).readString(QStringLiteral("DB"),
-                                                QStringLiteral("LocalDatabase")),
-                  other);
+        EXPECT_EQ(
+            IniFile(iniPath()).readString(QStringLiteral("DB"), QStringLiteral("LocalDatabase")),
+            other);
         return ++restarts > 0;
     };
     auto window = makeWindow(services);

@@ -1,5 +1,5 @@
-#include "widgets/note_colours.h"
 #include "books_fixture.h"
+#include "widgets/note_colours.h"
 
 #include "books/buh_account_form.h"
 #include "schedule/holiday_map.h"

@@ -1,5 +1,5 @@
-#include "widgets/note_colours.h"
 #include "books_fixture.h"
+#include "widgets/note_colours.h"
 
 #include "books/organization_form.h"
 #include "widgets/data_grid.h"

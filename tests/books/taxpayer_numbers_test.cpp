@@ -24,17 +24,16 @@ TEST(TaxpayerNumbers, InnControlDigits) {
         {"0000000000", true},    // all zeros add up (the length and sum rules allow it)
         {"770708389", false},    // nine digits
         {"77070838931", false},  // eleven digits
-        {"77070838a3", false},
-        {"", false},
+        {"77070838a3", false},   {"", false},
     };
     for (const Case& c : cases)
         EXPECT_EQ(innControlDigitsAgree(QString::fromLatin1(c.inn)), c.agree) << c.inn;
 }
 
 TEST(TaxpayerNumbers, ProblemsOfInnAndKpp) {
-    const QString lengthOfInn = QStringLiteral(
-        "ИНН должен состоять из 10 цифр (организация) или 12 цифр (индивидуальный "
-        "предприниматель).");
+    const QString lengthOfInn =
+        QStringLiteral("ИНН должен состоять из 10 цифр (организация) или 12 цифр (индивидуальный "
+                       "предприниматель).");
     const QString sumOfInn = QStringLiteral("ИНН не проходит проверку контрольной суммы.");
     const QString lengthOfKpp = QStringLiteral("КПП должен состоять из 9 символов.");
     const QString lettersOfKpp =
@@ -216,19 +215,17 @@ TEST_F(OrganizationNumbersTest, ChangingAnOrganizationIsNoTwinOfItselfAndSeveral
     EXPECT_TRUE(m_dialogs.shown().isEmpty());
 
     ASSERT_TRUE(qOrgan().locate(QStringLiteral("ID"), 20));
-    onExec<TOrganization_AE_Form>(QStringLiteral("TOrganization_AE_Form"),
-                                  [](TOrganization_AE_Form& f) {
-                                      f.show();
-                                      QApplication::clipboard()->setText(
-                                          QStringLiteral("ИНН: 7707083894, КПП: 770701001"));
-                                      f.Edit_ReqINN->paste();
-                                      EXPECT_EQ(f.Edit_ReqINN->text(),
-                                                QStringLiteral("770708389477"));
-                                      f.Edit_ReqINN->setText(QStringLiteral("7707083894"));
-                                      f.Edit_ReqKPP->setText(QStringLiteral("7707010"));
-                                      f.Btn_OK->click();
-                                      return f.result();
-                                  });
+    onExec<TOrganization_AE_Form>(
+        QStringLiteral("TOrganization_AE_Form"), [](TOrganization_AE_Form& f) {
+            f.show();
+            QApplication::clipboard()->setText(QStringLiteral("ИНН: 7707083894, КПП: 770701001"));
+            f.Edit_ReqINN->paste();
+            EXPECT_EQ(f.Edit_ReqINN->text(), QStringLiteral("770708389477"));
+            f.Edit_ReqINN->setText(QStringLiteral("7707083894"));
+            f.Edit_ReqKPP->setText(QStringLiteral("7707010"));
+            f.Btn_OK->click();
+            return f.result();
+        });
     m_organizations->PM_Org_Edit->trigger();
     ASSERT_EQ(m_dialogs.shown().size(), 1);
     EXPECT_EQ(m_dialogs.lastMessage().text,

@@ -5,8 +5,8 @@
 
 #include <QDateTime>
 #include <QDir>
-#include <QMap>
 #include <QFile>
+#include <QMap>
 #include <QPrinter>
 #include <QProcess>
 #include <QRegularExpression>
@@ -156,18 +156,19 @@ TEST_F(Exports, XlsxHasOneHeaderRowAndOneRowPerRecordWithRealDatesAndTheFilterTe
         // The deadline as a date serial with the day format, the amount as a number.
         const int serial =
             static_cast<int>(QDate(1899, 12, 30).daysTo(QDate(2018, 3, 1).addDays(i)));
-        const auto date = QRegularExpression(QStringLiteral("<c r=\"B%1\" s=\"(\\d+)\"><v>%2</v></c>")
-                                                 .arg(1 + i)
-                                                 .arg(serial))
-                              .match(row);
+        const auto date =
+            QRegularExpression(
+                QStringLiteral("<c r=\"B%1\" s=\"(\\d+)\"><v>%2</v></c>").arg(1 + i).arg(serial))
+                .match(row);
         ASSERT_TRUE(date.hasMatch()) << row.toStdString();
         EXPECT_EQ(formats.value(date.captured(1).toInt()), QStringLiteral("dd.mm.yyyy"));
         EXPECT_TRUE(row.contains(QStringLiteral("<c r=\"C%1\"><v>%2</v></c>").arg(1 + i).arg(i)))
             << row.toStdString();
     }
     // The date column is wide enough for dd.mm.yyyy (10 characters and the cell's padding).
-    const auto column = QRegularExpression(QStringLiteral("<col min=\"2\" max=\"2\" width=\"([\\d.]+)\""))
-                            .match(sheet);
+    const auto column =
+        QRegularExpression(QStringLiteral("<col min=\"2\" max=\"2\" width=\"([\\d.]+)\""))
+            .match(sheet);
     ASSERT_TRUE(column.hasMatch()) << sheet.left(1200).toStdString();
     EXPECT_GE(column.captured(1).toDouble(), 11.0);
 
@@ -175,7 +176,8 @@ TEST_F(Exports, XlsxHasOneHeaderRowAndOneRowPerRecordWithRealDatesAndTheFilterTe
     const QString header =
         QString::fromUtf8(fixtures::zipEntry(file, QStringLiteral("xl/worksheets/sheet2.xml")));
     EXPECT_TRUE(header.contains(QStringLiteral("C :  01 - Январь 2018"))) << header.toStdString();
-    const QString book = QString::fromUtf8(fixtures::zipEntry(file, QStringLiteral("xl/workbook.xml")));
+    const QString book =
+        QString::fromUtf8(fixtures::zipEntry(file, QStringLiteral("xl/workbook.xml")));
     EXPECT_TRUE(book.contains(QStringLiteral("name=\"Параметры\"")));
 }
 
@@ -208,9 +210,9 @@ TEST(XlsxLayout, ColumnsAreWideEnoughForTheirDatesAndCaptionWords) {
     table.columns = {{0, 18, QStringLiteral("Срок сдачи")},
                      {18, 18, QStringLiteral("Записано")},
                      {36, 8, QStringLiteral("Организация")}};
-    table.rows = {{QDate(2026, 12, 13), QDateTime(QDate(2026, 12, 13), QTime(10, 5)),
-                   QStringLiteral("ООО")},
-                  {QDateTime(QDate(2026, 1, 1), QTime(0, 0)), QVariant(), QVariant()}};
+    table.rows = {
+        {QDate(2026, 12, 13), QDateTime(QDate(2026, 12, 13), QTime(10, 5)), QStringLiteral("ООО")},
+        {QDateTime(QDate(2026, 1, 1), QTime(0, 0)), QVariant(), QVariant()}};
     const QVector<double> widths = xlsx_layout::columnWidths(table, 2.0);
     ASSERT_EQ(widths.size(), 3);
     EXPECT_GE(widths[0], 11.0); // dd.mm.yyyy

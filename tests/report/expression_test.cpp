@@ -58,8 +58,8 @@ TEST(Expression, MonthNamesFollowTheProgramsLocale) {
     const QLocale before;
     QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
     const QString date = formatValue(QDate(2026, 12, 13), QStringLiteral("dd MMM yyyy"));
-    const QString moment =
-        formatValue(QDateTime(QDate(2026, 5, 1), QTime(9, 30)), QStringLiteral("d MMMM yyyy hh:mm"));
+    const QString moment = formatValue(QDateTime(QDate(2026, 5, 1), QTime(9, 30)),
+                                       QStringLiteral("d MMMM yyyy hh:mm"));
     QLocale::setDefault(before);
     EXPECT_EQ(date, QStringLiteral("13 дек. 2026"));
     EXPECT_EQ(moment, QStringLiteral("1 мая 2026 09:30"));

@@ -139,8 +139,8 @@ TEST_F(PrintCliTest, MonthNamesOfTemplateDateFormatsAreRussianUnderTheCLocale) {
                                {QStringLiteral("--all-dates")});
     ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
     const QString text = read(out("org.txt"));
-    const QString january = QLocale(QLocale::Russian).toString(QDate(2025, 1, 20),
-                                                               QStringLiteral("dd MMM yyyy"));
+    const QString january =
+        QLocale(QLocale::Russian).toString(QDate(2025, 1, 20), QStringLiteral("dd MMM yyyy"));
     ASSERT_TRUE(january.contains(QStringLiteral("янв"))) << january.toStdString();
     EXPECT_TRUE(text.contains(january)) << text.toStdString();
     static const QRegularExpression english(

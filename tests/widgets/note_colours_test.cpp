@@ -15,8 +15,9 @@ TEST(NoteColours, ContrastRatiosAsTheGuidelinesGiveThem) {
 }
 
 TEST(NoteColours, ANoteKeepsItsColourBehindReadableText) {
-    for (const QColor& designed : {QColor(245, 244, 129), QColor(132, 254, 30),
-                                   QColor(91, 249, 134), QColor(104, 140, 248), QColor(20, 20, 90)}) {
+    for (const QColor& designed :
+         {QColor(245, 244, 129), QColor(132, 254, 30), QColor(91, 249, 134), QColor(104, 140, 248),
+          QColor(20, 20, 90)}) {
         QLabel label(QStringLiteral("При редактировании отчётности, нельзя поменять цикличность"));
         showAsNote(&label, designed);
         const QPalette palette = label.palette();
