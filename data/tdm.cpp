@@ -110,6 +110,9 @@ void TDM::ConnectDatabase() {
         }
     } else {
         m_seatUserId = store::users::kLocalUserId;
+        // A fresh install names no database for the service: it works on the one opened here.
+        if (ServiceConnectString.isEmpty())
+            ServiceConnectString = databasePath();
     }
     if (m_statusText)
         m_statusText(QStringLiteral("База данных: %1").arg(databaseName()));

@@ -33,6 +33,8 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 const char kStatePath[] = "BUH_ORG_OPERATIONS\\";
@@ -82,7 +84,6 @@ TBuhOrgOperationsForm::TBuhOrgOperationsForm(BooksEnvironment& env, int organisa
     setWindowTitle(QStringLiteral("Операции над бухгалтерскими отчётами"));
     setWindowFlag(Qt::WindowMaximizeButtonHint);
     setMinimumSize(920, 630);
-    resize(980, 680);
 
     qBuhHistory = new fb::Dataset(env.attachment, this);
     qBuhHistory->setObjectName(QStringLiteral("qBuhHistory"));
@@ -133,6 +134,8 @@ TBuhOrgOperationsForm::TBuhOrgOperationsForm(BooksEnvironment& env, int organisa
     Btn_Cancel =
         button("Btn_Cancel", QStringLiteral("Закрыть"), QString(), QStyle::SP_DialogCloseButton);
     layout->addLayout(buttons);
+    // Wide enough for the period choices beside the counters, whatever the font.
+    resize(std::max(980, sizeHint().width()), 680);
 
     PM_Print = new QMenu(this);
     PM_Print->setObjectName(QStringLiteral("PM_Print"));

@@ -14,6 +14,7 @@
 #include "fb/statement.h"
 #include "fb/transaction.h"
 #include "schedule/schedule_engine.h"
+#include "support/qstring_print.h"
 #include "support/scripted_dialogs.h"
 #include "support/test_database.h"
 #include "tracking/buh_org_operations_form.h"
@@ -55,8 +56,9 @@ QStringList clippedTexts(QWidget* window) {
             clipped << label->text();
     }
     for (QAbstractButton* button : window->findChildren<QAbstractButton*>()) {
+        // The small "..." buttons of the edits show their dots in any width.
         if (button->isVisible() && !button->text().isEmpty() &&
-            button->width() < button->sizeHint().width())
+            button->text() != QLatin1String("...") && button->width() < button->sizeHint().width())
             clipped << button->text();
     }
     for (QGroupBox* box : window->findChildren<QGroupBox*>()) {
@@ -88,7 +90,8 @@ protected:
     void SetUp() override {
         QDir(m_dir.path()).mkpath(QStringLiteral("Base"));
         TestDatabase::createAt(m_dir.filePath(QStringLiteral("Base/Sroko.fdb")), true);
-        m_clock.set(QDateTime(QDate(2026, 12, 13), QTime(10, 0)));
+        // April: the year's schedule from here on, the second quarter in the operations window.
+        m_clock.set(QDateTime(QDate(2026, 4, 10), QTime(10, 0)));
         m_window = std::make_unique<TMF>(AppContext{m_dir.path(), &m_dialogs, &m_clock, [] {}},
                                          TMFServices{});
         ASSERT_TRUE(m_window->FormCreate());
@@ -210,10 +213,13 @@ TEST_F(DefaultSizeTest, TheServiceWindowsBackupLogShowsRussianDates) {
         EXPECT_TRUE(backup && logBox);
         if (!backup || !logBox)
             return int(QDialog::Rejected);
+        m_dialogs.answer(MsgResult::Yes); // "Начать архивацию базы данных прямо сейчас?"
         backup->click();
         const QString log = logBox->toPlainText();
-        EXPECT_TRUE(log.contains(QStringLiteral("Ручная архивация началась в 13.12.2026 ")))
+        EXPECT_TRUE(log.contains(QStringLiteral("Ручная архивация началась в 10.04.2026 10:00")))
             << log.toStdString();
+        // A fresh install backs up the database it opened.
+        EXPECT_TRUE(log.contains(QStringLiteral("создан архив: "))) << log.toStdString();
         EXPECT_EQ(clippedTexts(&form), QStringList());
         saveShot(&form, QStringLiteral("service_backup_log"));
         seen = true;

@@ -456,10 +456,8 @@ TEST_F(MainWindowTest, HiddenShortcutsWork) {
     window->show();
     QApplication::setActiveWindow(window.get());
     ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
-    m_dialogs.answer(MsgResult::No);
     QTest::keyClick(window.get(), Qt::Key_N, Qt::ControlModifier);
-    EXPECT_TRUE(m_dialogs.lastMessage().text.startsWith(
-        QStringLiteral("Для подключения к другой базе данных")));
+    EXPECT_EQ(m_dialogs.execs(), QStringList{QStringLiteral("TConnectForm")});
     m_dialogs.clear();
     QTest::keyClick(window.get(), Qt::Key_F1);
     // The help pages are not in this test's program folder: the viewer says which file it missed.
