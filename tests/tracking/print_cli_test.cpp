@@ -134,18 +134,29 @@ TEST_F(PrintCliTest, TheFiltersReachTheListAndTheHeaderInEveryFormat) {
 }
 
 TEST_F(PrintCliTest, MonthNamesOfTemplateDateFormatsAreRussianUnderTheCLocale) {
-    // The operations window's template shows the submission date as "dd MMM yyyy".
-    const PrintRun run = print(maket("Buh_Account_Org.fr3"), QStringLiteral("txt"), out("org.txt"),
+    // The list's template with the submission date shown as "dd MMM yyyy", as the operations
+    // window's template shows it.
+    QString text = read(maket("Buh_Account_list.fr3"));
+    const QString cell = QStringLiteral(">[frxDBD_BuhAcc.\"DT_ACTUAL\"]</Text>");
+    ASSERT_TRUE(text.contains(cell));
+    const int at = static_cast<int>(text.lastIndexOf(QStringLiteral("<Text "), text.indexOf(cell)));
+    text.insert(at + 6, QStringLiteral("dateFormat=\"dd MMM yyyy\" "));
+    QFile maketFile(out("months.fr3"));
+    ASSERT_TRUE(maketFile.open(QIODevice::WriteOnly));
+    maketFile.write(text.toUtf8());
+    maketFile.close();
+
+    const PrintRun run = print(out("months.fr3"), QStringLiteral("txt"), out("months.txt"),
                                {QStringLiteral("--all-dates")});
     ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
-    const QString text = read(out("org.txt"));
+    const QString printed = read(out("months.txt"));
     const QString january =
         QLocale(QLocale::Russian).toString(QDate(2025, 1, 20), QStringLiteral("dd MMM yyyy"));
     ASSERT_TRUE(january.contains(QStringLiteral("янв"))) << january.toStdString();
-    EXPECT_TRUE(text.contains(january)) << text.toStdString();
+    EXPECT_TRUE(printed.contains(january)) << printed.toStdString();
     static const QRegularExpression english(
         QStringLiteral("\\d\\d (Jan|Feb|Mar|Apr|May|Jun|Jul|Aug|Sep|Oct|Nov|Dec) \\d{4}"));
-    EXPECT_FALSE(text.contains(english)) << text.toStdString();
+    EXPECT_FALSE(printed.contains(english)) << printed.toStdString();
 }
 
 TEST_F(PrintCliTest, BadArgumentsTemplatesAndTargetsEndWithCodeTwoAndNoFile) {
