@@ -228,3 +228,19 @@ TEST_F(DefaultSizeTest, TheServiceWindowsBackupLogShowsRussianDates) {
     openBaseServicesForm(*m_window);
     EXPECT_TRUE(seen);
 }
+
+TEST_F(DefaultSizeTest, TheReconnectDialogOffersTheFileInUseAndShowsItsFieldsWhole) {
+    bool seen = false;
+    m_dialogs.onExec(QStringLiteral("TConnectForm"), [&](QDialog& form) {
+        form.show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&form));
+        EXPECT_EQ(form.windowTitle(), QStringLiteral("Подключение к другой базе данных"));
+        EXPECT_EQ(clippedTexts(&form), QStringList());
+        saveShot(&form, QStringLiteral("reconnect_dialog"));
+        seen = true;
+        return int(QDialog::Rejected);
+    });
+    m_window->MM_NewDB->trigger();
+    EXPECT_TRUE(seen);
+    EXPECT_TRUE(m_window->isVisible()) << "cancel leaves the program as it was";
+}
