@@ -175,13 +175,13 @@ private:
     std::unique_ptr<ScheduleEngine> m_engine;
     std::unique_ptr<BooksEnvironment> m_books;
     bool m_endingNow = false;
-    // No period was stored: the schedule tab lists itself the first time it is opened.
-    bool m_periodRestored = false;
-    bool m_listScheduleOnFirstView = false;
     bool m_systemShutdown = false;
     // Stored pane extents not yet applied, and the tabs that were laid out on the screen.
     QMap<QString, int> m_pendingPanes;
     QSet<const QWidget*> m_laidOutTabs;
+    // No period was stored: the schedule tab lists itself the first time it is opened.
+    bool m_periodRestored = false;
+    bool m_listScheduleOnFirstView = false;
 };
 
 // The database service window over the main window, its connection handed over for a swap.

@@ -110,7 +110,8 @@ void TDM::ConnectDatabase() {
         }
     } else {
         m_seatUserId = store::users::kLocalUserId;
-        // A fresh install names no database for the service: it works on the one opened here.
+        // A fresh install names no database for the service: it works on the one the program
+        // is connected to.
         if (ServiceConnectString.isEmpty())
             ServiceConnectString = databasePath();
     }
