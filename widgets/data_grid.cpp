@@ -362,12 +362,15 @@ void DataGrid::applyColumnLayout(const QMap<QString, ColumnState>& layout) {
     if (!m_model)
         return;
     resetColumnLayout();
+    // Stored widths are the user's: they are not fitted again, not even while they are applied.
+    m_autoFit = layout.isEmpty();
     struct Place {
         int key;
         bool stored;
         int column;
     };
     QList<Place> places;
+    QScopedValueRollback<bool> fitting(m_fitting, true);
     for (int column = 0; column < m_model->columnCount(); ++column) {
         const auto found = layout.constFind(fieldAt(column));
         if (found == layout.constEnd()) {
@@ -375,7 +378,6 @@ void DataGrid::applyColumnLayout(const QMap<QString, ColumnState>& layout) {
             continue;
         }
         places << Place{found->position, true, column};
-        const QScopedValueRollback<bool> fitting(m_fitting, true);
         if (found->width < 0)
             setColumnHidden(column, true);
         else if (found->width > 0)
@@ -391,8 +393,8 @@ void DataGrid::applyColumnLayout(const QMap<QString, ColumnState>& layout) {
     QHeaderView* header = horizontalHeader();
     for (int visual = 0; visual < places.size(); ++visual)
         header->moveSection(header->visualIndex(places.at(visual).column), visual);
-    // Stored widths are the user's: they are not fitted again.
-    m_autoFit = layout.isEmpty();
+    fitting.commit();
+    m_fitting = false;
     if (m_autoFit)
         autoFitColumns();
 }
