@@ -17,8 +17,9 @@
 int runProgram(int argc, char** argv, const ProgramHooks& hooks) {
     SrokoApplication app(argc, argv);
     const QString title = QStringLiteral("Сроковед");
+    // No display name: Qt would append it to every window and box title. The desktop knows the
+    // program by its .desktop file and the window class, which comes from the name.
     QApplication::setApplicationName(QStringLiteral("sroko"));
-    QApplication::setApplicationDisplayName(title);
     // The desktop finds the menu entry and icon of the running program by this name.
     QGuiApplication::setDesktopFileName(QStringLiteral("ru.sroko.Sroko"));
     installRussianTranslations(app);

@@ -84,6 +84,10 @@ TMF::TMF(AppContext context, TMFServices services, QWidget* parent)
             return QFileInfo(program).isExecutable() &&
                    QProcess::startDetached(program, {}, folder);
         };
+    if (!m_services.restartProgram)
+        m_services.restartProgram = [folder = m_context.programFolder] {
+            return QProcess::startDetached(QCoreApplication::applicationFilePath(), {}, folder);
+        };
     m_busy = std::make_unique<BusyIndicator>();
     resize(1008, 824);
     setMinimumSize(690, 630);
@@ -200,7 +204,10 @@ void TMF::buildFrame() {
                     QStringLiteral("Расписание сдачи"));
     PC_Main->addTab(TS_Help, style()->standardIcon(QStyle::SP_MessageBoxQuestion),
                     QStringLiteral("Справка"));
-    connect(PC_Main, &QTabWidget::currentChanged, this, [this] { schedulePendingPanes(); });
+    connect(PC_Main, &QTabWidget::currentChanged, this, [this] {
+        schedulePendingPanes();
+        listScheduleOnFirstView();
+    });
     layout->addWidget(PC_Main, 1);
     setCentralWidget(central);
 
@@ -436,6 +443,10 @@ bool TMF::FormCreate() {
     // The directories keep their state in the settings storage just set.
     makeBooksEnvironment();
     restoreWindowState();
+    if (schedule && !m_periodRestored) {
+        schedule->startOnCurrentYear();
+        m_listScheduleOnFirstView = true;
+    }
 
     ShowIntroInfo(QStringLiteral("Все модули успешно загружены"));
     CloseIntro();
@@ -582,6 +593,7 @@ void TMF::applyState(const FormState& state) {
             schedule->CB_BuhMonth_Begin->setCurrentIndex(*i);
         if (auto i = property("CB_BuhMonth_End.ItemIndex"); i && *i >= 0 && *i < 12)
             schedule->CB_BuhMonth_End->setCurrentIndex(*i);
+        m_periodRestored = property("SE_BuhYear_Begin.Value").has_value();
         if (auto v = property("SE_BuhYear_Begin.Value"))
             schedule->SE_BuhYear_Begin->setValue(*v);
         if (auto v = property("SE_BuhYear_End.Value"))
@@ -615,6 +627,16 @@ void TMF::applyPendingPanes() {
 void TMF::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
     schedulePendingPanes();
+    listScheduleOnFirstView();
+}
+
+void TMF::listScheduleOnFirstView() {
+    if (!m_listScheduleOnFirstView || !isVisible() || !schedule ||
+        PC_Main->currentWidget() != TS_BuhShedule)
+        return;
+    m_listScheduleOnFirstView = false;
+    // After the tab is painted, as if the user had run the command.
+    QTimer::singleShot(0, schedule, [this] { schedule->PM_BuhAcc_CreateClick(); });
 }
 
 void TMF::restoreWindowState() {
@@ -666,32 +688,6 @@ void TMF::endAtOnce() {
     m_endingNow = true;
     if (m_context.endProgramNow)
         m_context.endProgramNow();
-}
-
-void TMF::MM_NewDBClick() {
-    const bool yes = m_context.dialogs->ask(
-        this,
-        QStringLiteral("Для подключения к другой базе данных требуется перезагрузка программы. "
-                       "Стереть настройки текущего подключения и завершить работу программы?"),
-        windowTitle(), MsgIcon::Question, MsgResult::No);
-    if (!yes)
-        return;
-    try {
-        IniFile settings(m_context.resolvedPaths().settingsFile);
-        clearConnectionKeys(settings);
-    } catch (const IniError& e) {
-        m_context.dialogs->error(this, e.message(), window_state::iniCaption());
-    }
-    // A new title lets the next program start although this one still runs for a moment.
-    setWindowTitle(windowTitle() + QLatin1Char(' '));
-    QApplication::setApplicationDisplayName(windowTitle());
-    if (m_services.releaseInstanceLock)
-        m_services.releaseInstanceLock();
-    m_services.startProgram(
-        QDir(m_context.programFolder).filePath(QStringLiteral("Import_Norvane")),
-        m_context.programFolder);
-    QApplication::processEvents();
-    endAtOnce();
 }
 
 void TMF::MM_HelpFileClick() {

@@ -11,6 +11,8 @@
 #include <functional>
 #include <memory>
 
+struct ConnectionChoice;
+
 class AssignmentsPanel;
 struct BooksEnvironment;
 class HolidayMap;
@@ -36,6 +38,8 @@ struct TMFServices {
     std::function<bool(const QString& program, const QString& folder)> startProgram;
     // Lets a new instance start (the reconnect command changes the title).
     std::function<void()> releaseInstanceLock;
+    // Starts the program again from its folder (the reconnect command); false when it cannot.
+    std::function<bool()> restartProgram;
     // Opens the database service window modally over this window (absent: the item is off).
     std::function<void(TMF&)> openDatabaseService;
 };
@@ -126,6 +130,9 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    void listScheduleOnFirstView();
+    // The reconnect command's check: opens the database and lets it go.
+    static QString tryOpenDatabase(const ConnectionChoice& choice);
     // A splitter pane whose extent the settings keep.
     struct Pane {
         QString name;
@@ -178,6 +185,9 @@ private:
     // Stored pane extents not yet applied, and the tabs that were laid out on the screen.
     QMap<QString, int> m_pendingPanes;
     QSet<const QWidget*> m_laidOutTabs;
+    // No period was stored: the schedule tab lists itself the first time it is opened.
+    bool m_periodRestored = false;
+    bool m_listScheduleOnFirstView = false;
 };
 
 // The database service window over the main window, its connection handed over for a swap.

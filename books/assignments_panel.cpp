@@ -17,6 +17,7 @@
 #include "widgets/dataset_model.h"
 #include "widgets/dialogs.h"
 #include "widgets/form_parts.h"
+#include "widgets/note_colours.h"
 
 #include <QAction>
 #include <QHBoxLayout>
@@ -94,6 +95,7 @@ AssignmentsPanel::AssignmentsPanel(fb::Attachment& attachment, Dialogs* dialogs,
     : QWidget(parent), m_dialogs(dialogs) {
     setObjectName(QStringLiteral("TS_Buh_Reports"));
     qBuhAccRep = new fb::Dataset(attachment, this);
+    qBuhAccRep->setKeepSelectOrder(true);
     qBuhAccRep->setObjectName(QStringLiteral("qBuhAccRep"));
     store::bind(*qBuhAccRep, store::assignments::list());
     qBuhAccRep->setParam(QStringLiteral("ID"), -1);
@@ -268,9 +270,7 @@ void AssignmentsPanel::PM_BuhAcc_AddClick() {
     QFont bold = picker.Label_Info2->font();
     bold.setBold(true);
     picker.Label_Info2->setFont(bold);
-    QPalette palette = picker.Label_Info2->palette();
-    palette.setColor(QPalette::WindowText, QColor(132, 254, 30));
-    picker.Label_Info2->setPalette(palette);
+    note_colours::showAsNote(picker.Label_Info2, QColor(132, 254, 30));
     if (m_dialogs->exec(picker) != QDialog::Accepted)
         return;
     try {

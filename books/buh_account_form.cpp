@@ -22,6 +22,7 @@
 #include "widgets/dataset_model.h"
 #include "widgets/dialogs.h"
 #include "widgets/form_parts.h"
+#include "widgets/note_colours.h"
 #include "widgets/spin_edit.h"
 #include "widgets/window_state.h"
 
@@ -98,6 +99,8 @@ TBuhAccountForm::TBuhAccountForm(BooksEnvironment& env, QWidget* parent)
     setWindowTitle(kCaption);
 
     qBuhAccount = new fb::Dataset(env.attachment, this);
+
+    qBuhAccount->setKeepSelectOrder(true);
     qBuhAccount->setObjectName(QStringLiteral("qBuhAccount"));
     store::bind(*qBuhAccount, store::reports::list());
 
@@ -469,9 +472,9 @@ void TBuhAccountForm::TBtn_ChngClick() {
             qBuhAccount->fieldValue(QStringLiteral("COMMENTS")).toString());
         form.Label_Info2->setText(
             QStringLiteral("При редактировании отчётности, нельзя поменять цикличность её сдачи"));
-        QPalette palette = form.Label_Info2->palette();
-        palette.setColor(QPalette::WindowText, QColor(245, 244, 129));
-        form.Label_Info2->setPalette(palette);
+        // The designed pale yellow cannot be read as text on the window's grey: it marks the
+        // note's background instead.
+        note_colours::showAsNote(form.Label_Info2, QColor(245, 244, 129));
         form.RG_CyclingClick();
         const int shownDayWarning = form.SE_Day_Warning->value();
         if (m_env.dialogs.exec(form) == QDialog::Accepted &&

@@ -46,6 +46,8 @@ TBuhHolidaysForm::TBuhHolidaysForm(BooksEnvironment& env, QWidget* parent)
     setWindowTitle(QStringLiteral("Праздничные дни на текущий год"));
 
     qBuhHolidays = new fb::Dataset(env.attachment, this);
+
+    qBuhHolidays->setKeepSelectOrder(true);
     qBuhHolidays->setObjectName(QStringLiteral("qBuhHolidays"));
     store::bind(*qBuhHolidays, store::holidays::list());
 

@@ -2,7 +2,9 @@
 
 #include "books/name_edit_check.h"
 #include "books/organization_texts.h"
+#include "books/taxpayer_numbers.h"
 #include "books/text_helpers.h"
+#include "fb/dataset.h"
 #include "widgets/caption_strip.h"
 #include "widgets/dialogs.h"
 #include "widgets/form_parts.h"
@@ -15,10 +17,13 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPalette>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
@@ -26,9 +31,10 @@ namespace {
 // refused by the live check instead of failing at the database with a misleading message.
 constexpr int kNameColumnLength = 128;
 
-// What a taxpayer-number box lets through: digits, Backspace, copy and paste. Keys that type
-// nothing (arrows, Delete, Home, End) and the dialog's own keys (Enter, Escape, Tab) pass.
-bool isRefusedInNumberBox(const QKeyEvent* key) {
+// What a taxpayer-number box lets through: the characters its filter keeps, Backspace, copy and
+// paste. Keys that type nothing (arrows, Delete, Home, End) and the dialog's own keys (Enter,
+// Escape, Tab) pass.
+bool isRefusedInNumberBox(const QKeyEvent* key, QString (*filter)(const QString&)) {
     const Qt::KeyboardModifiers mods = key->modifiers() & ~Qt::KeypadModifier;
     if (mods & Qt::ControlModifier) {
         if (key->key() == Qt::Key_C || key->key() == Qt::Key_V)
@@ -51,11 +57,37 @@ bool isRefusedInNumberBox(const QKeyEvent* key) {
     const QString text = key->text();
     if (text.isEmpty())
         return false;
-    for (const QChar c : text) {
-        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
-            return true;
-    }
-    return false;
+    return filter(text).size() != text.size();
+}
+
+// The boxes' own length limit would cut pasted text before it is filtered ("ИНН: 7707083893"
+// would lose its last digits), so the limit is applied here, to what the filter kept.
+constexpr int kInnLength = 12;
+constexpr int kKppLength = 16;
+
+// Keeps in the box what its filter keeps, wherever the text came from (typing, pasting,
+// dragging), up to the box's length; the cursor stays after the same kept characters.
+void filterBox(QLineEdit* box, QString (*filter)(const QString&), int length) {
+    const QString text = box->text();
+    const QString kept = filter(text).left(length);
+    if (kept == text)
+        return;
+    const int cursor =
+        std::min(static_cast<int>(filter(text.left(box->cursorPosition())).size()), length);
+    box->setText(kept);
+    box->setCursorPosition(cursor);
+}
+
+// A full box takes no more typed characters, as a box with a length limit does.
+bool isFullBoxTyping(const QLineEdit* box, const QKeyEvent* key, int length) {
+    return box->text().size() >= length && !box->hasSelectedText() && !key->text().isEmpty() &&
+           key->text().at(0).isPrint() && !(key->modifiers() & Qt::ControlModifier);
+}
+
+void showProblem(QLineEdit* box, bool wrong) {
+    QPalette palette = box->palette();
+    palette.setColor(QPalette::Text, wrong ? QColor(255, 0, 0) : QColor(0, 0, 0));
+    box->setPalette(palette);
 }
 
 // Characters typed into a drop-down list would jump its selection; arrows and the mouse change it.
@@ -68,7 +100,7 @@ bool isTypedCharacter(const QKeyEvent* key) {
 
 TOrganization_AE_Form::TOrganization_AE_Form(Dialogs& dialogs, fb::Dataset& organizations,
                                              QWidget* parent)
-    : QDialog(parent), m_dialogs(dialogs) {
+    : QDialog(parent), m_dialogs(dialogs), m_organizations(organizations) {
     setObjectName(QStringLiteral("TOrganization_AE_Form"));
     setWindowTitle(QStringLiteral("Организация"));
 
@@ -90,7 +122,6 @@ TOrganization_AE_Form::TOrganization_AE_Form(Dialogs& dialogs, fb::Dataset& orga
     reqLayout->addWidget(new QLabel(QStringLiteral("ИНН :"), reqGroup), 0, 0);
     Edit_ReqINN = new QLineEdit(reqGroup);
     Edit_ReqINN->setObjectName(QStringLiteral("Edit_ReqINN"));
-    Edit_ReqINN->setMaxLength(12);
     Edit_ReqINN->setToolTip(QStringLiteral("Максимум 12 символов"));
     reqLayout->addWidget(Edit_ReqINN, 1, 0);
     Label_CountINN = new QLabel(QStringLiteral("0"), reqGroup);
@@ -99,7 +130,6 @@ TOrganization_AE_Form::TOrganization_AE_Form(Dialogs& dialogs, fb::Dataset& orga
     reqLayout->addWidget(new QLabel(QStringLiteral("КПП :"), reqGroup), 2, 0);
     Edit_ReqKPP = new QLineEdit(reqGroup);
     Edit_ReqKPP->setObjectName(QStringLiteral("Edit_ReqKPP"));
-    Edit_ReqKPP->setMaxLength(16);
     Edit_ReqKPP->setToolTip(QStringLiteral("Максимум 16 символов"));
     reqLayout->addWidget(Edit_ReqKPP, 3, 0);
     Label_CountKPP = new QLabel(QStringLiteral("0"), reqGroup);
@@ -110,6 +140,13 @@ TOrganization_AE_Form::TOrganization_AE_Form(Dialogs& dialogs, fb::Dataset& orga
     SBtn_ClearReq->setText(QStringLiteral("Очистить"));
     SBtn_ClearReq->setToolTip(QStringLiteral("Очистить реквизиты организации"));
     reqLayout->addWidget(SBtn_ClearReq, 4, 0, 1, 2, Qt::AlignLeft);
+    Label_ReqProblem = new QLabel(reqGroup);
+    Label_ReqProblem->setObjectName(QStringLiteral("Label_ReqProblem"));
+    Label_ReqProblem->setWordWrap(true);
+    QPalette problemPalette = Label_ReqProblem->palette();
+    problemPalette.setColor(QPalette::WindowText, QColor(200, 0, 0));
+    Label_ReqProblem->setPalette(problemPalette);
+    reqLayout->addWidget(Label_ReqProblem, 5, 0, 1, 2);
     reqLayout->setColumnStretch(0, 1);
     groups->addWidget(reqGroup, 1);
 
@@ -138,10 +175,16 @@ TOrganization_AE_Form::TOrganization_AE_Form(Dialogs& dialogs, fb::Dataset& orga
     resize(560, 480);
 
     connect(SBtn_ClearReq, &QToolButton::clicked, this, &TOrganization_AE_Form::SBtn_ClearReqClick);
-    connect(Edit_ReqINN, &QLineEdit::textChanged, this,
-            [this](const QString& text) { Label_CountINN->setNum(static_cast<int>(text.size())); });
-    connect(Edit_ReqKPP, &QLineEdit::textChanged, this,
-            [this](const QString& text) { Label_CountKPP->setNum(static_cast<int>(text.size())); });
+    connect(Edit_ReqINN, &QLineEdit::textChanged, this, [this] {
+        filterBox(Edit_ReqINN, taxpayer_numbers::filterInn, kInnLength);
+        Label_CountINN->setNum(static_cast<int>(Edit_ReqINN->text().size()));
+        showNumberProblems();
+    });
+    connect(Edit_ReqKPP, &QLineEdit::textChanged, this, [this] {
+        filterBox(Edit_ReqKPP, taxpayer_numbers::filterKpp, kKppLength);
+        Label_CountKPP->setNum(static_cast<int>(Edit_ReqKPP->text().size()));
+        showNumberProblems();
+    });
     Edit_ReqINN->installEventFilter(this);
     Edit_ReqKPP->installEventFilter(this);
     CB_Buh_Tax_System_Main->installEventFilter(this);
@@ -150,6 +193,7 @@ TOrganization_AE_Form::TOrganization_AE_Form(Dialogs& dialogs, fb::Dataset& orga
     m_nameCheck = new NameEditCheck(Edit_Name, Btn_OK, this);
     m_nameCheck->setDataset(&organizations);
     m_nameCheck->setStoredLength(kNameColumnLength);
+    showNumberProblems();
 }
 
 TOrganization_AE_Form::~TOrganization_AE_Form() = default;
@@ -178,6 +222,62 @@ QVariant TOrganization_AE_Form::commentsValue() const {
     return textOrNull(Memo_Comments->toPlainText());
 }
 
+QStringList TOrganization_AE_Form::numberProblems() const {
+    QStringList problems;
+    const QString inn = Edit_ReqINN->text();
+    const QString kpp = Edit_ReqKPP->text();
+    for (const QString& problem :
+         {taxpayer_numbers::innProblem(inn), taxpayer_numbers::kppProblem(kpp)}) {
+        if (!problem.isEmpty())
+            problems.append(problem);
+    }
+    if (!inn.isEmpty() && hasTwinOrganization(inn, kpp))
+        problems.append(taxpayer_numbers::duplicateProblem());
+    return problems;
+}
+
+bool TOrganization_AE_Form::hasTwinOrganization(const QString& inn, const QString& kpp) const {
+    if (!m_organizations.isOpen())
+        return false;
+    const QVariant ownId =
+        editMode() == 1 ? m_organizations.fieldValue(QStringLiteral("ID")) : QVariant();
+    // The rows are walked by index, so the window's current row stays where it is.
+    m_organizations.fetchAll();
+    const int innField = m_organizations.fieldIndex(QStringLiteral("REQ_INN"));
+    const int kppField = m_organizations.fieldIndex(QStringLiteral("REQ_KPP"));
+    const int idField = m_organizations.fieldIndex(QStringLiteral("ID"));
+    for (int row = 0; row < m_organizations.rowCount(); ++row) {
+        if (ownId.isValid() && m_organizations.value(row, idField) == ownId)
+            continue;
+        if (m_organizations.value(row, innField).toString() == inn &&
+            m_organizations.value(row, kppField).toString() == kpp)
+            return true;
+    }
+    return false;
+}
+
+void TOrganization_AE_Form::showNumberProblems() {
+    const QString innProblem = taxpayer_numbers::innProblem(Edit_ReqINN->text());
+    const QString kppProblem = taxpayer_numbers::kppProblem(Edit_ReqKPP->text());
+    showProblem(Edit_ReqINN, !innProblem.isEmpty());
+    showProblem(Edit_ReqKPP, !kppProblem.isEmpty());
+    QStringList problems;
+    for (const QString& problem : {innProblem, kppProblem}) {
+        if (!problem.isEmpty())
+            problems.append(problem);
+    }
+    Label_ReqProblem->setText(problems.join(QLatin1Char('\n')));
+    Label_ReqProblem->setVisible(!problems.isEmpty());
+}
+
+void TOrganization_AE_Form::accept() {
+    const QStringList problems = numberProblems();
+    if (!problems.isEmpty() && !m_dialogs.ask(this, taxpayer_numbers::saveAnywayQuestion(problems),
+                                              windowTitle(), MsgIcon::Warning, MsgResult::No))
+        return;
+    QDialog::accept();
+}
+
 bool TOrganization_AE_Form::checkName() {
     return m_nameCheck->run();
 }
@@ -198,7 +298,11 @@ void TOrganization_AE_Form::showEvent(QShowEvent* event) {
 bool TOrganization_AE_Form::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::KeyPress) {
         const auto* key = static_cast<QKeyEvent*>(event);
-        if ((watched == Edit_ReqINN || watched == Edit_ReqKPP) && isRefusedInNumberBox(key))
+        if (watched == Edit_ReqINN && (isRefusedInNumberBox(key, taxpayer_numbers::filterInn) ||
+                                       isFullBoxTyping(Edit_ReqINN, key, kInnLength)))
+            return true;
+        if (watched == Edit_ReqKPP && (isRefusedInNumberBox(key, taxpayer_numbers::filterKpp) ||
+                                       isFullBoxTyping(Edit_ReqKPP, key, kKppLength)))
             return true;
         if ((watched == CB_Buh_Tax_System_Main || watched == CB_Buh_Tax_System_Addit) &&
             isTypedCharacter(key))

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QStringList>
 
 class Dialogs;
 class NameEditCheck;
@@ -39,6 +40,8 @@ public:
     QLineEdit* Edit_ReqKPP = nullptr;
     QLabel* Label_CountINN = nullptr;
     QLabel* Label_CountKPP = nullptr;
+    // Why the INN or KPP is doubtful, in red; hidden while both are fine.
+    QLabel* Label_ReqProblem = nullptr;
     QToolButton* SBtn_ClearReq = nullptr;
     QComboBox* CB_Buh_Tax_System_Main = nullptr;
     QComboBox* CB_Buh_Tax_System_Addit = nullptr;
@@ -51,11 +54,20 @@ public:
 
     void SBtn_ClearReqClick();
 
+    // Doubtful taxpayer numbers (wrong length, control digits, a twin organisation): saving asks
+    // once whether to save them anyway, No preselected.
+    QStringList numberProblems() const;
+    void accept() override;
+
 protected:
     void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    bool hasTwinOrganization(const QString& inn, const QString& kpp) const;
+    void showNumberProblems();
+
     Dialogs& m_dialogs;
+    fb::Dataset& m_organizations;
     NameEditCheck* m_nameCheck = nullptr;
 };

@@ -10,6 +10,7 @@
 #include "widgets/dataset_model.h"
 #include "widgets/dialogs.h"
 #include "widgets/form_parts.h"
+#include "widgets/note_colours.h"
 #include "widgets/window_state.h"
 
 #include <QGroupBox>
@@ -64,9 +65,8 @@ TOrganization_Form::TOrganization_Form(BooksEnvironment& env, QWidget* parent)
     QFont bold = Label_Count->font();
     bold.setBold(true);
     Label_Count->setFont(bold);
-    QPalette countPalette = Label_Count->palette();
-    countPalette.setColor(QPalette::WindowText, QColor(91, 249, 134));
-    Label_Count->setPalette(countPalette);
+    // Light green text on the window's grey cannot be read: the green goes behind the count.
+    note_colours::showAsNote(Label_Count, QColor(91, 249, 134));
     header->addWidget(Label_Count);
     layout->addLayout(header);
 

@@ -33,6 +33,7 @@ OrganizationsPanel::OrganizationsPanel(fb::Attachment& attachment, Dialogs* dial
     : QWidget(parent), m_dialogs(dialogs) {
     setObjectName(QStringLiteral("Panel_Organizations"));
     qOrgan = new fb::Dataset(attachment, this);
+    qOrgan->setKeepSelectOrder(true);
     qOrgan->setObjectName(QStringLiteral("qOrgan"));
     store::bind(*qOrgan, store::organizations::list());
 
@@ -224,7 +225,7 @@ void OrganizationsPanel::PM_Org_DelClick() {
         }
             .join(QLatin1Char('\n'));
     if (!m_dialogs->ask(window(), text, QStringLiteral("Безвозвратное удаление организации"),
-                        MsgIcon::Warning))
+                        MsgIcon::Warning, MsgResult::No))
         return;
     try {
         // The database takes the organisation's assignments and schedule history with it.

@@ -1,5 +1,7 @@
 #include "core/db_settings.h"
 
+#include "core/connection_choice.h"
+
 #include "core/ini_file.h"
 
 #include <QRegularExpression>
@@ -31,6 +33,7 @@ DbSettings readDbSettings(const IniFile& ini, const QDate& today) {
     const int protocol = ini.readInteger(kSection, QStringLiteral("Protocol"), -1);
     const QString dbFile = ini.readString(kSection, QStringLiteral("DBFile"));
     settings.serviceConnectString = serviceConnectString(serverName, protocol, dbFile);
+    settings.localDatabase = ini.readString(kSection, QString::fromLatin1(kLocalDatabaseKey));
     settings.lastUpdateDate = ini.readString(kSection, QStringLiteral("LastUpdate"));
     if (settings.lastUpdateDate.isEmpty())
         settings.lastUpdateDate = formatLastUpdate(today);

@@ -39,6 +39,10 @@ TDM* TDM::instance() {
 }
 
 QString TDM::databasePath() const {
+    // A file chosen through the connection dialog, else the program's own.
+    if (!m_localDatabase.isEmpty())
+        return QDir::cleanPath(
+            QFileInfo(m_paths.settingsFile).absoluteDir().absoluteFilePath(m_localDatabase));
     return m_paths.databaseFile;
 }
 
@@ -93,6 +97,7 @@ void TDM::ConnectDatabase() {
     const DbSettings settings = ReadDbSettings();
     ServiceConnectString = settings.serviceConnectString;
     LastUpdateDate = settings.lastUpdateDate;
+    m_localDatabase = settings.localDatabase;
     CloseConnection();
     m_lostHandled = false;
     SHCDataBase.attach(databaseName(), connectionParams());

@@ -66,8 +66,8 @@ public:
     void CloseConnection();
     DbSettings ReadDbSettings() const;
 
-    // <program folder>/Base/Sroko.fdb and <program folder>/Sroko.ini, or their places in the
-    // user's folders.
+    // <program folder>/Base/Sroko.fdb (or the file [DB] LocalDatabase names) and
+    // <program folder>/Sroko.ini, or their places in the user's folders.
     QString databasePath() const;
     QString settingsFilePath() const;
     // The settings storage every window keeps its state in (file name relative to the settings
@@ -122,6 +122,8 @@ private:
     std::function<void()> m_connectionLost;
     bool m_lostHandled = false;
     ServerSettings m_server;
+    // A local file other than Base/Sroko.fdb, chosen by the reconnect command.
+    QString m_localDatabase;
     QString m_password;
     int m_seatUserId = 1;
     std::unique_ptr<fb::EventListener> m_changes;

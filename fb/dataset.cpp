@@ -485,6 +485,15 @@ void Dataset::post() {
         if (!m_controlsDisabled)
             emit rowChanged(m_current);
     }
+    if (m_keepSelectOrder && m_sortField < 0 && !m_controlsDisabled) {
+        // The posted row is current, so it stays current at its new place.
+        try {
+            refresh();
+        } catch (const Error& e) {
+            if (!rereadFailure)
+                rereadFailure = e;
+        }
+    }
     emit stateChanged();
     emit afterPost();
     notifyScroll();

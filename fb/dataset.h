@@ -42,6 +42,10 @@ public:
     void setGenerator(const QString& generator) { m_generator = generator; }
     // Rows fetched per step while a view asks for more (0: fetch everything on open).
     void setFetchStep(int rows) { m_fetchStep = rows; }
+    // After a row is posted (added or changed) the list is read again, so that the row takes
+    // its place in the select's order at once; for the short lists of the directories, whose
+    // order the database's collation decides.
+    void setKeepSelectOrder(bool keep) { m_keepSelectOrder = keep; }
     // What one step reads when no step was set: enough for a screen many times over.
     static constexpr int kDefaultFetchStep = 1000;
     int fetchStep() const { return m_fetchStep > 0 ? m_fetchStep : kDefaultFetchStep; }
@@ -160,6 +164,7 @@ private:
     std::unique_ptr<Statement> m_cursor;
     QString m_selectSql, m_refreshSql, m_insertSql, m_updateSql, m_deleteSql;
     QString m_keyField = QStringLiteral("ID");
+    bool m_keepSelectOrder = false;
     QString m_generator;
     int m_fetchStep = 0;
     QHash<QString, QVariant> m_params;

@@ -2,6 +2,8 @@
 
 #include "report/row_source.h"
 
+#include <QLocale>
+
 #include <cmath>
 
 namespace report {
@@ -188,13 +190,15 @@ QString formatValue(const QVariant& value, const QString& dateFormat) {
     switch (value.typeId()) {
     case QMetaType::UnknownType:
         return {};
+    // Month and day names come from the program's locale (QDate::toString would give English
+    // ones whatever the locale).
     case QMetaType::QDate:
-        return value.toDate().toString(format);
+        return QLocale().toString(value.toDate(), format);
     case QMetaType::QDateTime: {
         const QDateTime dt = value.toDateTime();
         if (dateFormat.isEmpty() && dt.time() != QTime(0, 0))
-            return dt.toString(QStringLiteral("dd.MM.yyyy hh:mm"));
-        return dt.toString(format);
+            return QLocale().toString(dt, QStringLiteral("dd.MM.yyyy hh:mm"));
+        return QLocale().toString(dt, format);
     }
     case QMetaType::Double:
     case QMetaType::Float: {

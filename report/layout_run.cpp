@@ -33,6 +33,7 @@ void LayoutRun::plan(const ProgressFn& progress) {
     m_layout.checkpoints.clear();
     m_layout.pageCheckpoint.clear();
     m_layout.table.headerTexts.clear();
+    m_layout.table.headerItems.clear();
     m_layout.table.columns = m_columns;
     m_layout.fixedRows.clear();
     m_layout.notes = {};
@@ -297,8 +298,10 @@ void LayoutRun::putOnPage(QVector<PreparedItem>& items, double top) {
                 ++m_layout.notes.clippedTexts;
             if (m_collectHeader) {
                 const QString text = item.text().trimmed();
-                if (!text.isEmpty())
+                if (!text.isEmpty()) {
                     m_layout.table.headerTexts.push_back(text);
+                    m_layout.table.headerItems.push_back({item.rect.left(), item.rect.top(), text});
+                }
             }
         }
         return;

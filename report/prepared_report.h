@@ -43,6 +43,13 @@ struct ExportTable {
         QString caption;
     };
     QStringList headerTexts; // texts of the report title and the page header, top to bottom
+    // The same texts with where they print, so that a label and its value stay side by side.
+    struct HeaderText {
+        double xMm = 0;
+        double yMm = 0;
+        QString text;
+    };
+    QVector<HeaderText> headerItems;
     QVector<Column> columns;
     QString dateFormat = QStringLiteral("dd.MM.yyyy");
 };

@@ -1,4 +1,5 @@
 #include "report/exports.h"
+#include "report/xlsx_layout.h"
 
 #include <QDir>
 #include <QFile>
@@ -6,6 +7,7 @@
 #include <QTemporaryFile>
 #include <xlsxwriter.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -64,8 +66,10 @@ void writeCell(lxw_worksheet* sheet, int row, int col, const QVariant& v, lxw_fo
         const QDateTime value = v.toDateTime();
         if (!value.isValid())
             return;
+        // A deadline read as a timestamp is a day: a time of 00:00 would only widen the cell.
         lxw_datetime dt = toLxw(value.date(), value.time());
-        worksheet_write_datetime(sheet, row, col, &dt, dateTime);
+        worksheet_write_datetime(sheet, row, col, &dt,
+                                 xlsx_layout::isWholeDay(v) ? date : dateTime);
         return;
     }
     case QMetaType::Int:
@@ -84,6 +88,35 @@ void writeCell(lxw_worksheet* sheet, int row, int col, const QVariant& v, lxw_fo
         worksheet_write_string(sheet, row, col, s.toUtf8().constData(),
                                s.contains(QLatin1Char('\n')) ? text : nullptr);
     }
+    }
+}
+
+// The filter texts and counters of the list's header on a sheet of their own, each printed line
+// one row: a label in one cell, its value in the next; counts as numbers.
+void writeHeaderSheet(lxw_workbook* book, const ExportTable& table, lxw_format* bold) {
+    const QVector<QStringList> lines = xlsx_layout::headerLines(table);
+    if (lines.isEmpty())
+        return;
+    lxw_worksheet* sheet = workbook_add_worksheet(book, "Параметры");
+    int widest = 0;
+    for (const QStringList& line : lines)
+        widest = std::max(widest, static_cast<int>(line.size()));
+    QVector<double> widths(widest, 8);
+    for (const QStringList& line : lines) {
+        for (int c = 0; c < line.size(); ++c)
+            widths[c] = std::max(widths[c], std::min(80.0, line[c].size() + 2.0));
+    }
+    for (int c = 0; c < widest; ++c)
+        worksheet_set_column(sheet, c, c, widths[c], nullptr);
+    for (int r = 0; r < lines.size(); ++r) {
+        const QStringList& line = lines[r];
+        for (int c = 0; c < line.size(); ++c) {
+            if (const auto count = xlsx_layout::countIn(line[c]))
+                worksheet_write_number(sheet, r, c, *count, nullptr);
+            else
+                worksheet_write_string(sheet, r, c, line[c].toUtf8().constData(),
+                                       line.size() == 1 ? bold : nullptr);
+        }
     }
 }
 
@@ -124,14 +157,13 @@ void exportXlsx(const PreparedReport& report, const QString& path, const Progres
         format_set_text_wrap(caption);
         lxw_format* wrapped = workbook_add_format(book.get());
         format_set_text_wrap(wrapped);
-        for (int c = 0; c < table.columns.size(); ++c)
-            worksheet_set_column(sheet, c, c, std::max(4.0, table.columns[c].widthMm / kMmPerChar),
-                                 nullptr);
+        // Widths grow with the values as the rows stream past, and are set once all are seen.
+        QVector<double> widths = xlsx_layout::captionWidths(table, kMmPerChar);
+        // The table alone on its sheet: one row of captions (kept in view and filterable), then
+        // one row per record; the header texts go to a sheet of their own.
+        // Rows are computed from the data as they are written and go straight to disk.
+        const int rows = report.tableRowCount();
         int row = 0;
-        for (const QString& text : table.headerTexts)
-            worksheet_write_string(sheet, row++, 0, text.toUtf8().constData(), nullptr);
-        if (!table.headerTexts.isEmpty())
-            ++row;
         bool anyCaption = false;
         for (const auto& column : table.columns)
             anyCaption = anyCaption || !column.caption.isEmpty();
@@ -140,17 +172,26 @@ void exportXlsx(const PreparedReport& report, const QString& path, const Progres
                 worksheet_write_string(sheet, row, c, table.columns[c].caption.toUtf8().constData(),
                                        caption);
             ++row;
+            worksheet_freeze_panes(sheet, 1, 0);
+            if (!table.columns.isEmpty())
+                worksheet_autofilter(sheet, 0, 0, static_cast<lxw_row_t>(rows),
+                                     static_cast<lxw_col_t>(table.columns.size() - 1));
         }
-        // Rows are computed from the data as they are written and go straight to disk.
-        const int rows = report.tableRowCount();
         report.forEachTableRow([&](int r, const QVector<QVariant>& values) {
             if (progress && r % 1000 == 0 && !progress(r, rows))
                 throw Cancelled();
             for (int c = 0; c < values.size(); ++c)
                 writeCell(sheet, row, c, values[c], date, dateTime, wrapped);
+            xlsx_layout::widen(widths, values);
             ++row;
             return true;
         });
+        widths = xlsx_layout::fitted(widths);
+        for (int c = 0; c < widths.size(); ++c)
+            worksheet_set_column(sheet, c, c, widths[c], nullptr);
+        lxw_format* title = workbook_add_format(book.get());
+        format_set_bold(title);
+        writeHeaderSheet(book.get(), table, title);
         const lxw_error error = book.close();
         if (error != LXW_NO_ERROR)
             throw ExportError(failure(path, QString::fromUtf8(lxw_strerror(error))));

@@ -1,5 +1,6 @@
 #include "service/database_service.h"
 
+#include "core/russian_locale.h"
 #include "fb/attachment.h"
 #include "fb/error.h"
 #include "service/database_file.h"
@@ -113,9 +114,9 @@ bool DatabaseService::isCurrentDatabase(const QString& path) const {
 }
 
 QString DatabaseService::timeText(const QDateTime& when) const {
-    const QLocale locale;
-    return locale.toString(when.date(), QLocale::ShortFormat) + QLatin1Char(' ') +
-           when.time().toString(QStringLiteral("HH:mm:ss"));
+    const QLocale locale = russianLocale();
+    return locale.toString(when.date(), QStringLiteral("dd.MM.yyyy")) + QLatin1Char(' ') +
+           locale.toString(when.time(), QStringLiteral("HH:mm:ss"));
 }
 
 QString DatabaseService::freeName(QString name,

@@ -13,6 +13,7 @@
 #include "core/clock.h"
 #include "core/ini_file.h"
 #include "core/program_paths.h"
+#include "core/russian_locale.h"
 #include "core/server_settings.h"
 #include "fb/attachment.h"
 #include "fb/error.h"
@@ -416,6 +417,7 @@ int main(int argc, char** argv) {
         app = std::make_unique<QGuiApplication>(argc, argv);
     else
         app = std::make_unique<QCoreApplication>(argc, argv);
+    useRussianLocale();
     try {
         return run(app->arguments().mid(1));
     } catch (const cli::Failure& failure) {

@@ -34,6 +34,8 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 const char kStatePath[] = "BUH_ORG_OPERATIONS\\";
@@ -83,7 +85,6 @@ TBuhOrgOperationsForm::TBuhOrgOperationsForm(BooksEnvironment& env, int organisa
     setWindowTitle(QStringLiteral("Операции над бухгалтерскими отчётами"));
     setWindowFlag(Qt::WindowMaximizeButtonHint);
     setMinimumSize(920, 630);
-    resize(980, 680);
 
     qBuhHistory = new fb::Dataset(env.attachment, this);
     qBuhHistory->setObjectName(QStringLiteral("qBuhHistory"));
@@ -136,6 +137,8 @@ TBuhOrgOperationsForm::TBuhOrgOperationsForm(BooksEnvironment& env, int organisa
     Btn_Cancel =
         button("Btn_Cancel", QStringLiteral("Закрыть"), QString(), QStyle::SP_DialogCloseButton);
     layout->addLayout(buttons);
+    // Wide enough for the period choices beside the counters, whatever the font.
+    resize(std::max(980, sizeHint().width()), 680);
 
     PM_Print = new QMenu(this);
     PM_Print->setObjectName(QStringLiteral("PM_Print"));
@@ -316,7 +319,8 @@ QWidget* TBuhOrgOperationsForm::buildCounters() {
     Panel_Warnings->setObjectName(QStringLiteral("Panel_Warnings"));
     Panel_Warnings->setAutoFillBackground(true);
     QPalette grey = Panel_Warnings->palette();
-    grey.setColor(QPalette::Window, QColor(128, 128, 128));
+    // Dark enough that the yellow, pink and white counters read on it (contrast above 4.5).
+    grey.setColor(QPalette::Window, QColor(80, 80, 80));
     Panel_Warnings->setPalette(grey);
     auto* grid = new QGridLayout(Panel_Warnings);
     grid->setContentsMargins(8, 6, 8, 6);

@@ -352,6 +352,8 @@ QWidget* ScheduleTab::buildDetails() {
     for (const auto& [name, caption] : pairs) {
         auto* value = new QLabel(QStringLiteral("-"));
         value->setObjectName(QString::fromLatin1(name));
+        // A long name wraps instead of pushing the captions out of the panel.
+        value->setWordWrap(true);
         if (value->objectName() == QLatin1String("Label_DT_Action")) {
             QFont f = value->font();
             f.setBold(true);
@@ -372,7 +374,13 @@ QWidget* ScheduleTab::buildDetails() {
     commentLayout->addWidget(Memo_BuhAccComments);
     detailSplitter->addWidget(Panel_Podrobno);
     detailSplitter->addWidget(commentBox);
-    detailSplitter->setSizes({480, 400});
+    // The captions are never cut: the panel keeps at least their width and room for a date.
+    detailSplitter->setCollapsible(0, false);
+    detailSplitter->setStretchFactor(1, 1);
+    Panel_Podrobno->setMinimumWidth(
+        Panel_Podrobno->minimumSizeHint().width() +
+        Panel_Podrobno->fontMetrics().horizontalAdvance(QStringLiteral("00.00.0000 00:00")));
+    detailSplitter->setSizes({Panel_Podrobno->minimumWidth() + 60, 400});
     h->addWidget(detailSplitter);
     return Panel_ReportBottom;
 }

@@ -48,6 +48,10 @@ public:
     // The pickers and the busy indicator come with the main window's environment.
     void setBooksEnvironment(BooksEnvironment* env);
 
+    // The period of a user who never stored one: January of today's year to March of the next,
+    // so that the year-end reports are in.
+    void startOnCurrentYear();
+
     fb::Dataset* qBuhAccShed = nullptr;
     DatasetModel* model = nullptr;
     DataGrid* DBGrid_BuhHistory = nullptr;

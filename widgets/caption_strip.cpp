@@ -3,7 +3,8 @@
 CaptionStrip::CaptionStrip(const QString& text, QWidget* parent) : QLabel(text, parent) {
     setAutoFillBackground(true);
     QPalette p = palette();
-    p.setColor(QPalette::Window, QColor(128, 128, 128));
+    // Dark enough for the white text to read (contrast above 4.5).
+    p.setColor(QPalette::Window, QColor(96, 96, 96));
     p.setColor(QPalette::WindowText, Qt::white);
     setPalette(p);
     QFont f = font();
@@ -11,5 +12,6 @@ CaptionStrip::CaptionStrip(const QString& text, QWidget* parent) : QLabel(text, 
     setFont(f);
     setMinimumHeight(20);
     setContentsMargins(2, 2, 2, 2);
-    setWordWrap(false);
+    // A caption longer than its panel takes a second line instead of being cut.
+    setWordWrap(true);
 }

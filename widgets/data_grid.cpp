@@ -5,6 +5,7 @@
 
 #include <QContextMenuEvent>
 #include <QDialogButtonBox>
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QLabel>
 #include <QListWidget>
@@ -12,10 +13,14 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QRegularExpression>
+#include <QScopedValueRollback>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cmath>
+#include <functional>
 
 namespace {
 
@@ -180,7 +185,15 @@ void DataGrid::setupView() {
     header->setHighlightSections(false);
     header->setSectionResizeMode(QHeaderView::Interactive);
     header->setStretchLastSection(false);
-    header->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    // Long captions take two lines, so that a column need not be wider than its values.
+    header->setDefaultAlignment(
+        Qt::Alignment(Qt::AlignLeft | Qt::AlignVCenter | int(Qt::TextWordWrap)));
+    // Titles a little smaller than the values, as in a printed table, so that many columns fit.
+    QFont titleFont = header->font();
+    titleFont.setPointSizeF(titleFont.pointSizeF() * 0.85);
+    header->setFont(titleFont);
+    header->setMinimumHeight(2 * header->fontMetrics().lineSpacing() + 8);
+    setTextElideMode(Qt::ElideRight);
     // A double click on a title is one click and one double click, as the second press is the
     // double click: the release that follows it is not another click.
     connect(header, &QHeaderView::sectionClicked, this, [this](int section) {
@@ -196,6 +209,13 @@ void DataGrid::setupView() {
     });
     connect(header, &QHeaderView::sectionPressed, this,
             [this](int) { m_titleDoubleClicked = false; });
+    // A column the user sized keeps its width from then on.
+    connect(header, &QHeaderView::sectionResized, this, [this] {
+        if (m_fitting)
+            return;
+        m_autoFit = false;
+        fitTitleHeight();
+    });
     connect(this, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex& index) {
         if (index.isValid())
             emit rowDoubleClicked(index.row());
@@ -230,7 +250,16 @@ void DataGrid::setDatasetModel(DatasetModel* model) {
     m_modelConnections << connect(model, &QAbstractItemModel::modelReset, this, [this] {
         if (m_model && m_model->dataset())
             followDatasetRow(m_model->dataset()->currentRow());
+        // New rows may need other widths while the columns still follow the grid.
+        if (m_autoFit && !m_fitting)
+            autoFitColumns();
     });
+    // A list is read in steps: its first rows tell what the columns hold.
+    m_modelConnections << connect(model, &QAbstractItemModel::rowsInserted, this,
+                                  [this](const QModelIndex&, int first) {
+                                      if (first == 0 && m_autoFit && !m_fitting)
+                                          autoFitColumns();
+                                  });
     if (fb::Dataset* dataset = model->dataset()) {
         m_modelConnections << connect(dataset, &fb::Dataset::currentRowChanged, this,
                                       &DataGrid::followDatasetRow);
@@ -317,24 +346,31 @@ QMap<QString, ColumnState> DataGrid::columnLayout() const {
 void DataGrid::resetColumnLayout() {
     if (!m_model)
         return;
+    m_fitting = true;
     QHeaderView* header = horizontalHeader();
     for (int column = 0; column < m_model->columnCount(); ++column) {
         header->moveSection(header->visualIndex(column), column);
         setColumnHidden(column, false);
         setColumnWidth(column, designWidth(column));
     }
+    m_fitting = false;
+    m_autoFit = true;
+    m_fittedWidth = -1;
 }
 
 void DataGrid::applyColumnLayout(const QMap<QString, ColumnState>& layout) {
     if (!m_model)
         return;
     resetColumnLayout();
+    // Stored widths are the user's: they are not fitted again, not even while they are applied.
+    m_autoFit = layout.isEmpty();
     struct Place {
         int key;
         bool stored;
         int column;
     };
     QList<Place> places;
+    QScopedValueRollback<bool> fitting(m_fitting, true);
     for (int column = 0; column < m_model->columnCount(); ++column) {
         const auto found = layout.constFind(fieldAt(column));
         if (found == layout.constEnd()) {
@@ -357,6 +393,10 @@ void DataGrid::applyColumnLayout(const QMap<QString, ColumnState>& layout) {
     QHeaderView* header = horizontalHeader();
     for (int visual = 0; visual < places.size(); ++visual)
         header->moveSection(header->visualIndex(places.at(visual).column), visual);
+    fitting.commit();
+    m_fitting = false;
+    if (m_autoFit)
+        autoFitColumns();
 }
 
 void DataGrid::saveTo(FormState& state, const QString& gridName) const {
@@ -367,13 +407,164 @@ void DataGrid::restoreFrom(const FormState& state, const QString& gridName) {
     applyColumnLayout(state.grids.value(gridName));
 }
 
+namespace {
+
+// Room in a title beside its text: margins and the sort arrow.
+constexpr int kTitlePadding = 10;
+// Room in a cell beside its text.
+constexpr int kCellPadding = 8;
+
+// The width a caption needs on at most the given number of lines: the narrowest line break at
+// blanks (the words are few, so every split is tried).
+int linesWidth(const QFontMetrics& metrics, const QStringList& words, int lines) {
+    const QString whole = words.join(QLatin1Char(' '));
+    int best = metrics.horizontalAdvance(whole);
+    if (lines <= 1 || words.size() <= 1)
+        return best;
+    for (int take = 1; take < words.size(); ++take) {
+        const int first = metrics.horizontalAdvance(words.mid(0, take).join(QLatin1Char(' ')));
+        if (first >= best)
+            break;
+        best = std::min(best, std::max(first, linesWidth(metrics, words.mid(take), lines - 1)));
+    }
+    return best;
+}
+
+int captionLinesWidth(const QFontMetrics& metrics, const QString& caption, int lines) {
+    return linesWidth(metrics, caption.simplified().split(QLatin1Char(' ')), lines) + kTitlePadding;
+}
+
+// Values never get narrower than a date (elided after it) while their caption allows it.
+int dateWidth(const QFontMetrics& metrics) {
+    return metrics.horizontalAdvance(QStringLiteral("00.00.0000…")) + kCellPadding;
+}
+
+// Whether a column's first value starts with a date: such columns give up room last.
+bool startsWithDate(const QString& text) {
+    static const QRegularExpression date(QStringLiteral("^\\d\\d\\.\\d\\d\\.\\d{4}"));
+    return date.match(text).hasMatch();
+}
+
+} // namespace
+
+int DataGrid::captionWidth(int column, int lines) const {
+    if (!m_model || column < 0 || column >= m_model->columnCount())
+        return horizontalHeader()->defaultSectionSize();
+    return std::max(40, captionLinesWidth(horizontalHeader()->fontMetrics(),
+                                          m_model->columns().at(column).caption, lines));
+}
+
+void DataGrid::fitTitleHeight() {
+    if (!m_model)
+        return;
+    const QFontMetrics metrics = horizontalHeader()->fontMetrics();
+    int lines = 1;
+    for (int column = 0; column < m_model->columnCount(); ++column) {
+        if (isColumnHidden(column))
+            continue;
+        const QRect text = metrics.boundingRect(
+            QRect(0, 0, std::max(1, columnWidth(column) - kTitlePadding), 10000), Qt::TextWordWrap,
+            m_model->columns().at(column).caption);
+        lines =
+            std::max(lines, (text.height() + metrics.lineSpacing() / 2) / metrics.lineSpacing());
+    }
+    horizontalHeader()->setMinimumHeight(std::clamp(lines, 2, 3) * metrics.lineSpacing() + 8);
+}
+
 int DataGrid::designWidth(int column) const {
     if (!m_model || column < 0 || column >= m_model->columnCount())
         return horizontalHeader()->defaultSectionSize();
     const ColumnDef& def = m_model->columns().at(column);
-    if (def.width > 0)
-        return def.width;
-    return std::max(60, horizontalHeader()->fontMetrics().horizontalAdvance(def.caption) + 36);
+    // A designed width is what the values need; the caption on two lines never gets less.
+    return std::max({def.width, captionWidth(column, 2), contentWidth(column)});
+}
+
+int DataGrid::contentWidth(int column) const {
+    // The first screenful of rows tells what the column holds; reading more would cost time on a
+    // long list and rarely change the answer.
+    constexpr int kSampleRows = 60;
+    if (!m_model)
+        return 0;
+    const QFontMetrics metrics(font());
+    int widest = 0;
+    const int rows = std::min(m_model->rowCount(), kSampleRows);
+    for (int row = 0; row < rows; ++row)
+        widest = std::max(widest,
+                          metrics.horizontalAdvance(m_model->index(row, column).data().toString()));
+    return widest > 0 ? widest + kCellPadding : 0;
+}
+
+void DataGrid::autoFitColumns() {
+    if (!m_model || !m_autoFit || m_fitting || !isVisible() || viewport()->width() <= 200)
+        return;
+    m_fitting = true;
+    for (int column = 0; column < m_model->columnCount(); ++column) {
+        if (!isColumnHidden(column))
+            setColumnWidth(column, designWidth(column));
+    }
+    fitColumnsToView();
+    fitTitleHeight();
+    m_fittedWidth = viewport()->width();
+    m_fitting = false;
+}
+
+void DataGrid::fitColumnsToView() {
+    if (!m_model)
+        return;
+    const int available = viewport()->width();
+    QList<int> shown;
+    int total = 0;
+    for (int column = 0; column < m_model->columnCount(); ++column) {
+        if (isColumnHidden(column))
+            continue;
+        shown << column;
+        total += columnWidth(column);
+    }
+    if (shown.isEmpty())
+        return;
+    if (total < available) {
+        // Room to spare goes to the widest column, which holds the names.
+        const int widest = *std::max_element(shown.begin(), shown.end(), [this](int a, int b) {
+            return columnWidth(a) < columnWidth(b);
+        });
+        setColumnWidth(widest, columnWidth(widest) + available - total);
+        return;
+    }
+    // Too wide: the columns give up room in proportion to what they have beyond a floor, first
+    // down to a date's width (or their caption on three lines, if wider), then down to that
+    // caption; their long values are elided (the whole text is in the tooltip).
+    const int date = dateWidth(fontMetrics());
+    const auto holdsDates = [this](int column) {
+        return m_model->rowCount() > 0 &&
+               startsWithDate(m_model->index(0, column).data().toString());
+    };
+    const auto valueFloor = [&](int column) {
+        return std::max(captionWidth(column, 3), std::min(contentWidth(column), date));
+    };
+    const std::function<int(int)> floors[] = {valueFloor,
+                                              [&](int column) {
+                                                  return holdsDates(column)
+                                                             ? valueFloor(column)
+                                                             : captionWidth(column, 3);
+                                              },
+                                              [&](int column) { return captionWidth(column, 3); }};
+    for (const auto& floorOf : floors) {
+        if (total <= available)
+            break;
+        int slack = 0;
+        for (int column : shown)
+            slack += std::max(0, columnWidth(column) - floorOf(column));
+        if (slack <= 0)
+            continue;
+        const double share = std::min(1.0, static_cast<double>(total - available) / slack);
+        total = 0;
+        for (int column : shown) {
+            const int spare = std::max(0, columnWidth(column) - floorOf(column));
+            setColumnWidth(column,
+                           columnWidth(column) - static_cast<int>(std::ceil(spare * share)));
+            total += columnWidth(column);
+        }
+    }
 }
 
 int DataGrid::anchorColumn() const {
@@ -428,6 +619,10 @@ QItemSelectionModel::SelectionFlags DataGrid::selectionCommand(const QModelIndex
 
 void DataGrid::updateGeometries() {
     QTableView::updateGeometries();
+    // Until the user sizes a column or a stored layout is applied, the columns follow the
+    // grid's width: every column in view.
+    if (m_autoFit && !m_fitting && viewport()->width() != m_fittedWidth)
+        autoFitColumns();
     if (!m_chooserButton)
         return;
     const int frame = frameWidth();
@@ -435,6 +630,15 @@ void DataGrid::updateGeometries() {
                                  horizontalHeader()->height());
     m_chooserButton->setVisible(horizontalHeader()->isVisible());
     m_chooserButton->raise();
+}
+
+bool DataGrid::viewportEvent(QEvent* event) {
+    const bool handled = QTableView::viewportEvent(event);
+    // A scroll bar that comes or goes changes the room for the columns.
+    if (event->type() == QEvent::Resize && m_autoFit && !m_fitting &&
+        viewport()->width() != m_fittedWidth)
+        autoFitColumns();
+    return handled;
 }
 
 void DataGrid::contextMenuEvent(QContextMenuEvent* event) {

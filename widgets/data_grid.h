@@ -106,6 +106,7 @@ signals:
 
 protected:
     void updateGeometries() override;
+    bool viewportEvent(QEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
     QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex& index,
@@ -116,6 +117,16 @@ private:
     void followDatasetRow(int row);
     void onCurrentIndexChanged(const QModelIndex& current);
     int designWidth(int column) const;
+    // The width the caption needs on at most that many lines.
+    int captionWidth(int column, int lines) const;
+    // A title tall enough for the captions as they wrap at their columns' widths.
+    void fitTitleHeight();
+    // The width the first rows' texts need (0 without rows).
+    int contentWidth(int column) const;
+    // Fits the columns into the visible width, narrowing the wide ones or widening the widest.
+    void fitColumnsToView();
+    // Design widths fitted to the grid's width, while the columns follow it.
+    void autoFitColumns();
     int anchorColumn() const;
 
     QPointer<DatasetModel> m_model;
@@ -125,4 +136,8 @@ private:
     QList<QMetaObject::Connection> m_modelConnections;
     bool m_syncing = false;
     bool m_titleDoubleClicked = false;
+    // The columns follow the grid's width until the user sizes one or a stored layout applies.
+    bool m_autoFit = true;
+    bool m_fitting = false;
+    int m_fittedWidth = -1;
 };

@@ -5,6 +5,7 @@
 #include <QBrush>
 #include <QDate>
 #include <QDateTime>
+#include <QLocale>
 
 namespace {
 
@@ -17,9 +18,9 @@ QString defaultText(const QVariant& value) {
         return QString();
     switch (value.typeId()) {
     case QMetaType::QDate:
-        return value.toDate().toString(QStringLiteral("dd.MM.yyyy"));
+        return QLocale().toString(value.toDate(), QStringLiteral("dd.MM.yyyy"));
     case QMetaType::QDateTime:
-        return value.toDateTime().toString(QStringLiteral("dd.MM.yyyy hh:mm"));
+        return QLocale().toString(value.toDateTime(), QStringLiteral("dd.MM.yyyy hh:mm"));
     default:
         return value.toString();
     }
@@ -50,8 +51,8 @@ ColumnDef::DisplayFn dateTime(const QString& format) {
         if (isNullValue(value))
             return QString();
         if (value.typeId() == QMetaType::QDate)
-            return value.toDate().startOfDay().toString(format);
-        return value.toDateTime().toString(format);
+            return QLocale().toString(value.toDate().startOfDay(), format);
+        return QLocale().toString(value.toDateTime(), format);
     };
 }
 
@@ -140,6 +141,11 @@ QVariant DatasetModel::data(const QModelIndex& index, int role) const {
     switch (role) {
     case Qt::DisplayRole:
         return displayText(row, column);
+    case Qt::ToolTipRole: {
+        // A long name is elided in its cell; the whole text shows when the mouse rests on it.
+        const QString text = displayText(row, column);
+        return text.isEmpty() ? QVariant() : QVariant(text);
+    }
     case FieldValueRole:
         return m_dataset->value(row, m_fieldIndex.at(column));
     case Qt::TextAlignmentRole: {
@@ -175,6 +181,7 @@ QVariant DatasetModel::headerData(int section, Qt::Orientation orientation, int 
     const ColumnDef& def = m_columns.at(section);
     switch (role) {
     case Qt::DisplayRole:
+    case Qt::ToolTipRole:
         return def.caption;
     case Qt::ForegroundRole:
         return def.titleColour.isValid() ? QVariant(QBrush(def.titleColour)) : QVariant();

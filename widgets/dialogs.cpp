@@ -29,9 +29,20 @@ void Dialogs::showModeless(QWidget& window) {
     window.activateWindow();
 }
 
+namespace {
+
+// A box without a caption of its own carries its window's caption, else the program's name.
+QString fallbackCaption(const QWidget* owner) {
+    if (owner && !owner->window()->windowTitle().isEmpty())
+        return owner->window()->windowTitle();
+    return QStringLiteral("Сроковед");
+}
+
+} // namespace
+
 MsgResult QtDialogs::message(const MessageRequest& request) {
     QMessageBox box(request.owner);
-    box.setWindowTitle(request.caption.isEmpty() ? QApplication::applicationDisplayName()
+    box.setWindowTitle(request.caption.isEmpty() ? fallbackCaption(request.owner)
                                                  : request.caption);
     box.setText(request.text);
     switch (request.icon) {

@@ -1,5 +1,7 @@
 #include "widgets/russian_ui.h"
 
+#include "core/russian_locale.h"
+
 #include <QApplication>
 #include <QFont>
 #include <QFontDatabase>
@@ -30,13 +32,12 @@ QString cyrillicFontFamily() {
 }
 
 void installRussianTranslations(QApplication& app) {
-    QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
+    useRussianLocale();
 
     // Without the translations package Qt speaks English; the program still works.
     const QString folder = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
     auto* translator = new QTranslator(&app);
-    if (translator->load(QLocale(QLocale::Russian, QLocale::Russia), QStringLiteral("qtbase"),
-                         QStringLiteral("_"), folder))
+    if (translator->load(russianLocale(), QStringLiteral("qtbase"), QStringLiteral("_"), folder))
         app.installTranslator(translator);
     else
         delete translator;

@@ -14,6 +14,7 @@
 #include <QThread>
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <memory>
 #include <unistd.h>
 
@@ -204,6 +205,24 @@ TEST_F(RealWindowTest, AMovedProgramComesBackWhereItWasLeftAndClosesCleanlyOnSig
     QString firstPosition;
     runProgram([&](const QString& window) {
         firstPosition = clientPosition(window);
+        // Titles are exactly the captions: no program name appended to them.
+        EXPECT_EQ(run(QStringLiteral("xdotool"), {QStringLiteral("getwindowname"), window},
+                      m_display->environment()),
+                  QStringLiteral("Сроковед"));
+        QProcess second;
+        second.setProcessEnvironment(programEnvironment());
+        second.start(m_folder + QStringLiteral("/sroko"), {});
+        ASSERT_TRUE(second.waitForStarted());
+        const bool boxShown = waitFor([&] {
+            return !run(QStringLiteral("xdotool"),
+                        {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                         QStringLiteral("--name"), QStringLiteral("^Предупреждение$")},
+                        m_display->environment())
+                        .isEmpty();
+        });
+        EXPECT_TRUE(boxShown) << "the second start's box, titled exactly \"Предупреждение\"";
+        ::kill(static_cast<pid_t>(second.processId()), SIGKILL);
+        second.waitForFinished(10000);
         // The program holds the file open; the tool from the same folder writes to it.
         int code = -1;
         const QString out = run(m_folder + QStringLiteral("/sroko-cli"),

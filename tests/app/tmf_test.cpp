@@ -1,3 +1,4 @@
+#include "app/connect_form.h"
 #include "app/single_instance.h"
 #include "app/tmf.h"
 #include "books/assignments_panel.h"
@@ -9,6 +10,7 @@
 #include "fb/attachment.h"
 #include "fb/dataset.h"
 #include "fb/error.h"
+#include "fb/statement.h"
 #include "fb/transaction.h"
 #include "support/scripted_dialogs.h"
 #include "support/test_database.h"
@@ -19,9 +21,14 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QImage>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QSet>
+#include <QSpinBox>
 #include <QSplitter>
 #include <QTemporaryDir>
 #include <QTest>
@@ -255,46 +262,191 @@ TEST_F(MainWindowTest, WindowStateSurvivesARestartTogetherWithTheReminderDate) {
     closeWithYes(*window);
 }
 
-TEST_F(MainWindowTest, ReconnectCommandClearsTheDbKeysAndEndsWithoutSavingState) {
+TEST_F(MainWindowTest, AFirstRunStartsTheScheduleOnTheCurrentYearAndListsItWhenFirstOpened) {
+    createDatabase();
+    auto window = makeWindow();
+    ASSERT_TRUE(window->FormCreate());
+    ScheduleTab* tab = window->schedule;
+    // January of this year (2025 on the test's clock) to March of the next.
+    EXPECT_EQ(tab->CB_BuhMonth_Begin->currentIndex(), 0);
+    EXPECT_EQ(tab->SE_BuhYear_Begin->value(), 2025);
+    EXPECT_EQ(tab->CB_BuhMonth_End->currentIndex(), 2);
+    EXPECT_EQ(tab->SE_BuhYear_End->value(), 2026);
+    {
+        fb::Transaction tr(window->dataModule()->SHCDataBase);
+        for (const char* sql :
+             {"INSERT INTO ORGANIZATION (ID, NAME) VALUES (900, 'Первый клиент')",
+              "INSERT INTO BUH_ACCOUNT (ID, NAME, DAY_ACTION, CYCLING, DAY_WARNING, DEL) VALUES "
+              "(900, 'Отчёт первого часа', 25, 1, 5, 0)",
+              "INSERT INTO BUH_HISTORY (ORGANIZATION_ID, BUH_ACCOUNT_ID, CYCLING, DT_END_ACCOUNT, "
+              "DT_ACTION) VALUES (900, 900, 1, '2025-03-31', '2025-04-25')",
+              "INSERT INTO BUH_HISTORY (ORGANIZATION_ID, BUH_ACCOUNT_ID, CYCLING, DT_END_ACCOUNT, "
+              "DT_ACTION) VALUES (900, 900, 1, '2025-12-31', '2026-03-30')",
+              "INSERT INTO BUH_HISTORY (ORGANIZATION_ID, BUH_ACCOUNT_ID, CYCLING, DT_END_ACCOUNT, "
+              "DT_ACTION) VALUES (900, 900, 1, '2026-03-31', '2026-04-27')"})
+            fb::Statement(tr, QString::fromUtf8(sql)).execute();
+        tr.commit();
+    }
+    window->resize(1008, 824);
+    window->show();
+    QApplication::processEvents();
+    EXPECT_FALSE(tab->qBuhAccShed->isOpen()) << "the list waits until its tab is opened";
+    window->PC_Main->setCurrentWidget(window->TS_BuhShedule);
+    QApplication::processEvents();
+    ASSERT_TRUE(tab->qBuhAccShed->isOpen());
+    EXPECT_EQ(tab->qBuhAccShed->rowCount(), 2);
+    EXPECT_TRUE(m_dialogs.messages().isEmpty()) << m_dialogs.texts().join('|').toStdString();
+    // Only the first view of the run lists it by itself.
+    tab->CB_BuhMonth_End->setCurrentIndex(1);
+    window->PC_Main->setCurrentIndex(0);
+    window->PC_Main->setCurrentWidget(window->TS_BuhShedule);
+    QApplication::processEvents();
+    EXPECT_FALSE(tab->qBuhAccShed->isOpen());
+    closeWithYes(*window);
+
+    // The period is stored now: the next run restores it and waits for the command.
+    m_dialogs.clear();
+    auto second = makeWindow();
+    ASSERT_TRUE(second->FormCreate());
+    second->show();
+    second->PC_Main->setCurrentWidget(second->TS_BuhShedule);
+    QApplication::processEvents();
+    EXPECT_EQ(second->schedule->CB_BuhMonth_End->currentIndex(), 1);
+    EXPECT_EQ(second->schedule->SE_BuhYear_End->value(), 2026);
+    EXPECT_FALSE(second->schedule->qBuhAccShed->isOpen());
+    closeWithYes(*second);
+}
+
+// The reconnect command: our own dialog, the chosen database opened before anything is written,
+// then the settings and a new start of the program; cancel and failure change nothing.
+TEST_F(MainWindowTest, ReconnectCancelledOrFailingChangesNothingAndTheProgramStays) {
     createDatabase();
     IniFile ini(iniPath());
-    ini.writeString(QStringLiteral("DB"), QStringLiteral("DBFile"), QStringLiteral("D:\\base.fdb"));
-    ini.writeString(QStringLiteral("DB"), QStringLiteral("ServerName"), QStringLiteral("srv"));
     ini.writeString(QStringLiteral("DB"), QStringLiteral("LastUpdate"),
                     QStringLiteral("09.03.2025"));
-    bool released = false;
+    const QByteArray before = [&] {
+        QFile f(iniPath());
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }();
+    int restarts = 0;
     TMFServices services;
-    services.releaseInstanceLock = [&] { released = true; };
+    services.restartProgram = [&] { return ++restarts > 0; };
     auto window = makeWindow(services);
     ASSERT_TRUE(window->FormCreate());
-    m_dialogs.answer(MsgResult::No);
+
+    // Cancel.
+    m_dialogs.onExec(QStringLiteral("TConnectForm"),
+                     [](QDialog&) { return int(QDialog::Rejected); });
     window->MM_NewDBClick();
-    EXPECT_EQ(ini.readString(QStringLiteral("DB"), QStringLiteral("DBFile")),
-              QStringLiteral("D:\\base.fdb"));
-    EXPECT_EQ(m_dialogs.lastMessage().defaultButton, MsgResult::No);
-    m_dialogs.answer(MsgResult::Yes);
+    // Not a database, and a server that does not answer: the engine's words, the dialog stays.
+    const QString junk = m_dir.filePath(QStringLiteral("junk.fdb"));
+    {
+        QFile f(junk);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray(65536, 'z'));
+    }
+    QStringList failures;
+    m_dialogs.onExec(QStringLiteral("TConnectForm"), [&](QDialog& dialog) {
+        auto& form = static_cast<TConnectForm&>(dialog);
+        EXPECT_EQ(form.windowTitle(), QStringLiteral("Подключение к другой базе данных"));
+        // It offers the database the program uses.
+        EXPECT_TRUE(form.RBtn_File->isChecked());
+        EXPECT_EQ(form.Edit_File->text(), QDir::toNativeSeparators(databasePath()));
+        form.Edit_File->setText(junk);
+        form.Btn_OK->click();
+        EXPECT_EQ(form.result(), 0);
+        form.RBtn_Server->setChecked(true);
+        form.Edit_Host->setText(QStringLiteral("127.0.0.1"));
+        form.SE_Port->setValue(9); // nothing listens there
+        form.Edit_Database->setText(QStringLiteral("/srv/sroko/sroko.fdb"));
+        form.Edit_User->setText(QStringLiteral("ANNA"));
+        form.Edit_Password->setText(QStringLiteral("secret"));
+        form.Btn_OK->click();
+        EXPECT_EQ(form.result(), 0);
+        for (const MessageRequest& box : m_dialogs.messages())
+            failures << box.text;
+        return int(QDialog::Rejected);
+    });
     window->MM_NewDBClick();
+    ASSERT_EQ(failures.size(), 2);
+    EXPECT_TRUE(
+        failures[0].startsWith(QStringLiteral("Не удалось подключиться к базе данных ") + junk))
+        << failures[0].toStdString();
+    EXPECT_TRUE(failures[1].startsWith(QStringLiteral("Не удалось подключиться к базе данных "
+                                                      "127.0.0.1/9:/srv/sroko/sroko.fdb")))
+        << failures[1].toStdString();
+    for (const MessageRequest& box : m_dialogs.messages()) {
+        EXPECT_EQ(box.icon, MsgIcon::Error);
+        EXPECT_EQ(box.caption, QStringLiteral("Подключение к другой базе данных"));
+    }
+    QFile after(iniPath());
+    ASSERT_TRUE(after.open(QIODevice::ReadOnly));
+    EXPECT_EQ(after.readAll(), before);
+    EXPECT_EQ(restarts, 0);
+    EXPECT_EQ(m_endedNow, 0);
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Сроковед"));
+    EXPECT_TRUE(window->organizations->qOrgan->isOpen());
+    closeWithYes(*window);
+}
+
+TEST_F(MainWindowTest, ReconnectToAnotherFileWritesTheSettingsAndStartsTheProgramAgainOnIt) {
+    createDatabase();
+    const QString other = m_dir.filePath(QStringLiteral("Другая база.fdb"));
+    TestDatabase::createAt(other, false);
+    IniFile ini(iniPath());
+    ini.writeString(QStringLiteral("DB"), QStringLiteral("DBFile"), QStringLiteral("D:\\base.fdb"));
+    ini.writeString(QStringLiteral("Server"), QStringLiteral("Host"), QString());
+    ini.writeString(QStringLiteral("Server"), QStringLiteral("User"), QStringLiteral("ANNA"));
+    bool released = false;
+    int restarts = 0;
+    TMFServices services;
+    services.releaseInstanceLock = [&] { released = true; };
+    services.restartProgram = [&] {
+        // The new start finds the settings written and the lock free.
+        EXPECT_TRUE(released);
+        EXPECT_EQ(
+            IniFile(iniPath()).readString(QStringLiteral("DB"), QStringLiteral("LocalDatabase")),
+            other);
+        return ++restarts > 0;
+    };
+    auto window = makeWindow(services);
+    ASSERT_TRUE(window->FormCreate());
+    m_dialogs.onExec(QStringLiteral("OpenDialog_Database"), [&](QDialog& dialog) {
+        auto& files = static_cast<QFileDialog&>(dialog);
+        files.selectFile(other);
+        return int(QDialog::Accepted);
+    });
+    m_dialogs.onExec(QStringLiteral("TConnectForm"), [](QDialog& dialog) {
+        auto& form = static_cast<TConnectForm&>(dialog);
+        form.Btn_ChooseFile->click();
+        form.Btn_OK->click();
+        return form.result();
+    });
+    window->MM_NewDBClick();
+    EXPECT_TRUE(m_dialogs.messages().isEmpty()) << m_dialogs.texts().join('|').toStdString();
+    EXPECT_EQ(restarts, 1);
+    EXPECT_EQ(m_endedNow, 1);
     EXPECT_EQ(ini.readString(QStringLiteral("DB"), QStringLiteral("DBFile"), QStringLiteral("x")),
               QString());
-    EXPECT_EQ(
-        ini.readString(QStringLiteral("DB"), QStringLiteral("ServerName"), QStringLiteral("x")),
-        QString());
-    EXPECT_EQ(ini.readString(QStringLiteral("DB"), QStringLiteral("Protocol")),
-              QStringLiteral("0"));
-    EXPECT_EQ(ini.readString(QStringLiteral("DB"), QStringLiteral("Server")), QStringLiteral("0"));
-    EXPECT_TRUE(ini.hasKey(QStringLiteral("DB"), QStringLiteral("Password")));
-    EXPECT_EQ(ini.readString(QStringLiteral("DB"), QStringLiteral("LastUpdate")),
-              QStringLiteral("09.03.2025"));
-    EXPECT_EQ(window->windowTitle(), QStringLiteral("Сроковед "));
-    EXPECT_TRUE(released);
-    ASSERT_EQ(m_started.size(), 1);
-    EXPECT_EQ(m_started.first(), m_dir.filePath(QStringLiteral("Import_Norvane")));
-    EXPECT_EQ(m_endedNow, 1);
+    EXPECT_EQ(ini.readString(QStringLiteral("DB"), QStringLiteral("LocalDatabase")), other);
+    // The server section keeps its hints; its empty host means the local file.
+    EXPECT_EQ(ini.readString(QStringLiteral("Server"), QStringLiteral("User")),
+              QStringLiteral("ANNA"));
     // Ending at once: no close question, no window state.
     const int shown = static_cast<int>(m_dialogs.messages().size());
     window->close();
     EXPECT_EQ(m_dialogs.messages().size(), shown);
     EXPECT_FALSE(ini.hasSection(QStringLiteral("MAIN_WINDOW")));
+    window.reset();
+
+    // The next start opens the chosen file and names it.
+    m_dialogs.clear();
+    auto next = makeWindow();
+    ASSERT_TRUE(next->FormCreate());
+    EXPECT_EQ(next->dataModule()->databasePath(), other);
+    EXPECT_EQ(next->SB_Main[1]->text(), QStringLiteral("База данных: ") + other);
+    EXPECT_EQ(next->dataModule()->SHCDataBase.path(), other);
+    closeWithYes(*next);
 }
 
 TEST_F(MainWindowTest, HiddenShortcutsWork) {
@@ -304,10 +456,8 @@ TEST_F(MainWindowTest, HiddenShortcutsWork) {
     window->show();
     QApplication::setActiveWindow(window.get());
     ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
-    m_dialogs.answer(MsgResult::No);
     QTest::keyClick(window.get(), Qt::Key_N, Qt::ControlModifier);
-    EXPECT_TRUE(m_dialogs.lastMessage().text.startsWith(
-        QStringLiteral("Для подключения к другой базе данных")));
+    EXPECT_EQ(m_dialogs.execs(), QStringList{QStringLiteral("TConnectForm")});
     m_dialogs.clear();
     QTest::keyClick(window.get(), Qt::Key_F1);
     // The help pages are not in this test's program folder: the viewer says which file it missed.

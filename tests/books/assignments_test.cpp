@@ -1,4 +1,5 @@
 #include "books_fixture.h"
+#include "widgets/note_colours.h"
 
 #include "books/buh_account_form.h"
 #include "schedule/holiday_map.h"
@@ -158,7 +159,11 @@ TEST_F(AssignmentsTest, AddingGoesThroughTheReportsPickerAndRefusesADuplicate) {
                   QStringLiteral("После присвоения отчётности, не забудьте включить отчётность "
                                  "или она не попадёт в расписание"));
         EXPECT_TRUE(picker.Label_Info2->font().bold());
-        EXPECT_EQ(picker.Label_Info2->palette().color(QPalette::WindowText), QColor(132, 254, 30));
+        const QPalette note = picker.Label_Info2->palette();
+        EXPECT_EQ(note.color(QPalette::Window), QColor(132, 254, 30));
+        EXPECT_GE(note_colours::contrastRatio(note.color(QPalette::WindowText),
+                                              note.color(QPalette::Window)),
+                  4.5);
         EXPECT_TRUE(picker.TBtn_CreateHistory_One->isHidden());
         EXPECT_TRUE(picker.TBtn_CreateHistory->isHidden());
         EXPECT_TRUE(picker.TBtn_Sep_02->isHidden());

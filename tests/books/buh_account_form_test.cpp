@@ -1,4 +1,5 @@
 #include "books_fixture.h"
+#include "widgets/note_colours.h"
 
 #include "books/buh_account_ae_form.h"
 #include "books/buh_account_form.h"
@@ -501,7 +502,13 @@ TEST_F(BuhAccountFormTest, ChangingRegeneratesOnlyWhenTheDeadlineTermsChange) {
             EXPECT_EQ(f.Label_Info2->text(), QStringLiteral("При редактировании отчётности, "
                                                             "нельзя поменять цикличность её "
                                                             "сдачи"));
-            EXPECT_EQ(f.Label_Info2->palette().color(QPalette::WindowText), QColor(245, 244, 129));
+            // The designed yellow is the note's background; its text reads on it.
+            const QPalette note = f.Label_Info2->palette();
+            EXPECT_TRUE(f.Label_Info2->autoFillBackground());
+            EXPECT_EQ(note.color(QPalette::Window), QColor(245, 244, 129));
+            EXPECT_GE(note_colours::contrastRatio(note.color(QPalette::WindowText),
+                                                  note.color(QPalette::Window)),
+                      4.5);
             f.show();
             EXPECT_TRUE(f.Btn_OK->isEnabled()) << c.what;
             c.edit(f);

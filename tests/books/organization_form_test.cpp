@@ -1,4 +1,5 @@
 #include "books_fixture.h"
+#include "widgets/note_colours.h"
 
 #include "books/organization_form.h"
 #include "widgets/data_grid.h"
@@ -34,7 +35,10 @@ TEST_F(OrganizationPickerTest, SearchCountsTheShownRowsAndAnEmptyListRefusesTheC
     EXPECT_EQ(picker.windowTitle(), QStringLiteral("Организации"));
     EXPECT_TRUE(picker.RBtn_Select->isChecked());
     EXPECT_EQ(picker.Label_Count->text(), QStringLiteral("Всего организаций ( 4 )  "));
-    EXPECT_EQ(picker.Label_Count->palette().color(QPalette::WindowText), QColor(91, 249, 134));
+    EXPECT_EQ(picker.Label_Count->palette().color(QPalette::Window), QColor(91, 249, 134));
+    EXPECT_GE(note_colours::contrastRatio(picker.Label_Count->palette().color(QPalette::WindowText),
+                                          QColor(91, 249, 134)),
+              4.5);
     EXPECT_TRUE(picker.Btn_OK->isEnabled());
 
     struct Case {

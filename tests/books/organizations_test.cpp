@@ -18,7 +18,7 @@ namespace {
 // Two clients; Ромашка files a report that has schedule entries, one of them submitted.
 constexpr char kSeed[] =
     "INSERT INTO ORGANIZATION (ID, NAME, BUH_TAX_SYSTEM_MAIN, BUH_TAX_SYSTEM_ADDIT, USERS_ID, "
-    "REQ_INN, REQ_KPP, COMMENTS) VALUES (10, 'ООО Ромашка', 1, 0, 7, '7701234567', '770101001', "
+    "REQ_INN, REQ_KPP, COMMENTS) VALUES (10, 'ООО Ромашка', 1, 0, 7, '7707083893', '770701001', "
     "'Оптовая торговля');"
     "INSERT INTO ORGANIZATION (ID, NAME, BUH_TAX_SYSTEM_MAIN, BUH_TAX_SYSTEM_ADDIT, USERS_ID) "
     "VALUES (20, 'ИП Лютик', 2, 1, 0);"
@@ -187,7 +187,7 @@ TEST_F(OrganizationsTest, ChangingKeepsItsOwnNameAndStoresUsersIdZero) {
             f.show();
             // Filled from the row, and its own name is usable at once.
             EXPECT_EQ(f.Edit_Name->text(), QStringLiteral("ООО Ромашка"));
-            EXPECT_EQ(f.Edit_ReqINN->text(), QStringLiteral("7701234567"));
+            EXPECT_EQ(f.Edit_ReqINN->text(), QStringLiteral("7707083893"));
             EXPECT_EQ(f.Label_CountINN->text(), QStringLiteral("10"));
             EXPECT_EQ(f.Label_CountKPP->text(), QStringLiteral("9"));
             EXPECT_EQ(f.CB_Buh_Tax_System_Main->currentText(), QStringLiteral("УСНО - 6%"));
@@ -275,7 +275,7 @@ TEST_F(OrganizationsTest, TextTheCodePageCannotHoldIsRefusedWithThatReason) {
     EXPECT_EQ(qOrgan().state(), fb::Dataset::State::Browse);
 }
 
-TEST_F(OrganizationsTest, TaxpayerNumbersTakeDigitsBackspaceCopyAndPasteOnly) {
+TEST_F(OrganizationsTest, TaxpayerNumbersKeepWhatTypingLetsInWhetherTypedOrPasted) {
     onExec<TOrganization_AE_Form>(
         QStringLiteral("TOrganization_AE_Form"), [&](TOrganization_AE_Form& f) {
             f.show();
@@ -289,12 +289,18 @@ TEST_F(OrganizationsTest, TaxpayerNumbersTakeDigitsBackspaceCopyAndPasteOnly) {
                 {[&] { QTest::keyClick(f.Edit_ReqINN, Qt::Key_Delete); }, "234"},
                 {[&] { QTest::keyClick(f.Edit_ReqINN, Qt::Key_X, Qt::ControlModifier); }, "234"},
                 {[&] { QTest::keyClick(f.Edit_ReqINN, Qt::Key_End); }, "234"},
-                // Pasted text is taken as it is, within the box's twelve characters.
+                // Pasted text is filtered as typed text is.
                 {[&] {
                      QApplication::clipboard()->setText(QStringLiteral("9 8-7abcdefghij"));
                      QTest::keyClick(f.Edit_ReqINN, Qt::Key_V, Qt::ControlModifier);
                  },
-                 "2349 8-7abcd"},
+                 "234987"},
+                {[&] {
+                     QApplication::clipboard()->setText(QStringLiteral("234599999abc"));
+                     f.Edit_ReqINN->clear();
+                     QTest::keyClick(f.Edit_ReqINN, Qt::Key_V, Qt::ControlModifier);
+                 },
+                 "234599999"},
             };
             for (const Step& step : steps) {
                 step.keys();
@@ -306,9 +312,11 @@ TEST_F(OrganizationsTest, TaxpayerNumbersTakeDigitsBackspaceCopyAndPasteOnly) {
             QApplication::clipboard()->clear();
             QTest::keyClick(f.Edit_ReqINN, Qt::Key_C, Qt::ControlModifier);
             EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("234"));
+            f.Edit_ReqINN->setText(QStringLiteral("234"));
 
-            typeText(f.Edit_ReqKPP, QStringLiteral("77О10100Z1 0123456789"));
-            EXPECT_EQ(f.Edit_ReqKPP->text(), QStringLiteral("7710100101234567"));
+            // A KPP may hold Latin letters (in upper case); Cyrillic ones and signs are dropped.
+            typeText(f.Edit_ReqKPP, QStringLiteral("77О10100z1 0123456789"));
+            EXPECT_EQ(f.Edit_ReqKPP->text(), QStringLiteral("7710100Z10123456"));
             EXPECT_EQ(f.Label_CountKPP->text(), QStringLiteral("16"));
 
             // Typed letters do not move the drop-down lists; the arrows do.
@@ -341,7 +349,7 @@ TEST_F(OrganizationsTest, TaxpayerNumbersTakeDigitsBackspaceCopyAndPasteOnly) {
     EXPECT_EQ(organisations(), 2); // cancelled: nothing stored
 }
 
-TEST_F(OrganizationsTest, StoredNumbersHaveTheirBlankRunsCollapsed) {
+TEST_F(OrganizationsTest, NumbersWithBlanksAreStoredWithoutThem) {
     onExec<TOrganization_AE_Form>(QStringLiteral("TOrganization_AE_Form"),
                                   [](TOrganization_AE_Form& f) {
                                       f.show();
@@ -349,28 +357,35 @@ TEST_F(OrganizationsTest, StoredNumbersHaveTheirBlankRunsCollapsed) {
                                       // Pasted numbers may bring blanks along.
                                       f.Edit_ReqINN->setText(QStringLiteral("77  01   2"));
                                       f.Edit_ReqKPP->setText(QStringLiteral("  7701"));
+                                      // Too short both: saved after the one question.
                                       f.Btn_OK->click();
                                       return f.result();
                                   });
+    m_dialogs.answer(MsgResult::Yes);
     m_organizations->PM_Org_Add->trigger();
+    ASSERT_EQ(m_dialogs.shown().size(), 1);
     EXPECT_EQ(scalar(QStringLiteral("SELECT REQ_INN FROM ORGANIZATION WHERE NAME = 'Пробелы'"))
                   .toString(),
-              QStringLiteral("77 01 2"));
+              QStringLiteral("77012"));
     EXPECT_EQ(scalar(QStringLiteral("SELECT REQ_KPP FROM ORGANIZATION WHERE NAME = 'Пробелы'"))
                   .toString(),
-              QStringLiteral(" 7701"));
+              QStringLiteral("7701"));
 }
 
 TEST_F(OrganizationsTest, DeletingAsksAndTheDatabaseTakesTheAssignmentsAndHistoryAlong) {
     ASSERT_TRUE(locate(10));
-    m_dialogs.answer(MsgResult::No);
+    // Del and Enter keep the organisation: No is the preselected answer.
     m_organizations->PM_Org_Del->trigger();
+    ASSERT_EQ(m_dialogs.shown().size(), 1);
+    EXPECT_TRUE(m_dialogs.shown().first().answeredByDefault);
+    EXPECT_EQ(m_dialogs.lastMessage().defaultButton, MsgResult::No);
     EXPECT_EQ(organisations(), 2);
+    m_dialogs.clear();
 
     m_dialogs.answer(MsgResult::Yes);
     m_organizations->PM_Org_Del->trigger();
 
-    ASSERT_EQ(m_dialogs.shown().size(), 2);
+    ASSERT_EQ(m_dialogs.shown().size(), 1);
     const MessageRequest box = m_dialogs.lastMessage();
     EXPECT_EQ(box.caption, QStringLiteral("Безвозвратное удаление организации"));
     EXPECT_EQ(box.icon, MsgIcon::Warning);

@@ -47,6 +47,27 @@ TEST(DataModule, ConnectsToTheFixedPathAndReadsTheDbSection) {
     EXPECT_EQ(TDM::instance(), nullptr);
 }
 
+TEST(DataModule, WithoutDbFileTheServiceWorksOnTheOpenedDatabaseAndLocalDatabaseIsOpened) {
+    ProgramFolder folder;
+    TestDatabase::createAt(folder.database());
+    FixedClock clock(QDateTime(QDate(2025, 3, 10), QTime(9, 0)));
+    {
+        TDM dm(DataModuleContext{folder.path(), &clock});
+        ASSERT_NO_THROW(dm.ConnectDatabase());
+        EXPECT_EQ(dm.ServiceConnectString, folder.database());
+    }
+    // The reconnect command chose another file.
+    const QString other = folder.dir.filePath(QStringLiteral("Другая.fdb"));
+    TestDatabase::createAt(other);
+    IniFile(folder.dir.filePath(QStringLiteral("Sroko.ini")))
+        .writeString(QStringLiteral("DB"), QStringLiteral("LocalDatabase"), other);
+    TDM dm(DataModuleContext{folder.path(), &clock});
+    ASSERT_NO_THROW(dm.ConnectDatabase());
+    EXPECT_EQ(dm.SHCDataBase.path(), other);
+    EXPECT_EQ(dm.databasePath(), other);
+    EXPECT_EQ(dm.ServiceConnectString, other);
+}
+
 TEST(DataModule, MissingDatabaseRaisesTheEngineTextAndKeepsTheLastError) {
     ProgramFolder folder;
     FixedClock clock;

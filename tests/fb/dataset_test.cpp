@@ -232,3 +232,29 @@ TEST(DatasetSharedTexts, RowsWithTheSameShortTextHoldOneCopy) {
     EXPECT_EQ(first.constData(), second.constData());
     EXPECT_EQ(list.value(1, QStringLiteral("NAME")).toString(), QStringLiteral("День Победы"));
 }
+
+TEST_F(DatasetTest, AListThatKeepsItsSelectOrderPutsAPostedRowInItsPlaceAndKeepsItCurrent) {
+    m_list->setKeepSelectOrder(true);
+    m_list->setCurrentRow(2); // "Рабочая суббота", 1 November
+    m_list->append();
+    m_list->setFieldValue(QStringLiteral("NAME"), QStringLiteral("Рождество"));
+    m_list->setFieldValue(QStringLiteral("DAY_MONTH"), 7);
+    m_list->setFieldValue(QStringLiteral("MONTH_YEAR"), 1);
+    m_list->setFieldValue(QStringLiteral("HOLIDAY_WORK"), 0);
+    m_list->post();
+    EXPECT_EQ(m_list->currentRow(), 1) << "7 January stands after 1 January";
+    EXPECT_EQ(m_list->fieldValue(QStringLiteral("NAME")).toString(), QStringLiteral("Рождество"));
+
+    // Changed to a later day, it moves there and stays current.
+    m_list->edit();
+    m_list->setFieldValue(QStringLiteral("MONTH_YEAR"), 12);
+    m_list->post();
+    ASSERT_EQ(m_list->rowCount(), 4);
+    EXPECT_EQ(m_list->currentRow(), 3);
+    EXPECT_EQ(m_list->fieldValue(QStringLiteral("NAME")).toString(), QStringLiteral("Рождество"));
+    QStringList names;
+    for (int row = 0; row < m_list->rowCount(); ++row)
+        names << m_list->value(row, QStringLiteral("NAME")).toString();
+    EXPECT_EQ(names, (QStringList{QStringLiteral("Новый год"), QStringLiteral("День Победы"),
+                                  QStringLiteral("Рабочая суббота"), QStringLiteral("Рождество")}));
+}

@@ -1,9 +1,12 @@
 #include "report/engine.h"
 #include "report/exports.h"
+#include "report/xlsx_layout.h"
 #include "report_fixtures.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QMap>
 #include <QPrinter>
 #include <QProcess>
 #include <QRegularExpression>
@@ -93,13 +96,8 @@ TEST_F(Exports, PrinterGetsTheSamePagesAndItsPageRange) {
     EXPECT_TRUE(pages[1].contains(QStringLiteral("Страница 3 из")));
 }
 
-TEST_F(Exports, XlsxHasOneRowPerDataRowWithCaptionsAndRealDates) {
-    const QString file = path(QStringLiteral("list.xlsx"));
-    exportXlsx(m_report, file);
-    const QString sheet =
-        QString::fromUtf8(fixtures::zipEntry(file, QStringLiteral("xl/worksheets/sheet1.xml")));
-    ASSERT_FALSE(sheet.isEmpty());
-    // Header texts, then a blank row, then the captions, then the data rows.
+// The rows of a sheet by their number, each row's XML.
+QMap<int, QString> sheetRows(const QString& sheet) {
     const QRegularExpression rowRe(QStringLiteral("<row r=\"(\\d+)\"[^>]*>(.*?)</row>"),
                                    QRegularExpression::DotMatchesEverythingOption);
     QMap<int, QString> rows;
@@ -107,32 +105,121 @@ TEST_F(Exports, XlsxHasOneRowPerDataRowWithCaptionsAndRealDates) {
         const auto m = it.next();
         rows.insert(m.captured(1).toInt(), m.captured(2));
     }
-    ASSERT_TRUE(rows.contains(1)) << sheet.left(1500).toStdString();
-    EXPECT_TRUE(rows[1].contains(QStringLiteral("C :  01 - Январь 2018")));
-    const int captions = rows.lastKey() - 120;
-    EXPECT_TRUE(rows[captions].contains(QStringLiteral("Организация</t>")));
-    EXPECT_TRUE(rows[captions].contains(QStringLiteral("Срок")));
-    EXPECT_EQ(rows.size() - rows.keys().indexOf(captions) - 1, 120);
-    for (int i = 1; i <= 120; ++i) {
-        const QString row = rows.value(captions + i);
-        SCOPED_TRACE(i);
-        EXPECT_TRUE(row.contains(QStringLiteral("<t>Организация %1</t>").arg(i)));
-        // The deadline as an Excel date serial with a date format, the amount as a number.
-        const int serial =
-            static_cast<int>(QDate(1899, 12, 30).daysTo(QDate(2018, 3, 1).addDays(i)));
-        EXPECT_TRUE(QRegularExpression(QStringLiteral("<c r=\"B%1\" s=\"\\d+\"><v>%2</v></c>")
-                                           .arg(captions + i)
-                                           .arg(serial))
-                        .match(row)
-                        .hasMatch())
-            << row.toStdString();
-        EXPECT_TRUE(
-            row.contains(QStringLiteral("<c r=\"C%1\"><v>%2</v></c>").arg(captions + i).arg(i)))
-            << row.toStdString();
+    return rows;
+}
+
+// The number format of each cell style index (the cellXfs of styles.xml, in order).
+QStringList styleFormats(const QString& styles) {
+    QMap<int, QString> formats{{0, QStringLiteral("General")}, {14, QStringLiteral("mm-dd-yy")}};
+    const QRegularExpression numFmt(
+        QStringLiteral("<numFmt numFmtId=\"(\\d+)\" formatCode=\"([^\"]*)\""));
+    for (auto it = numFmt.globalMatch(styles); it.hasNext();) {
+        const auto m = it.next();
+        formats.insert(m.captured(1).toInt(), m.captured(2));
     }
+    const int from = static_cast<int>(styles.indexOf(QStringLiteral("<cellXfs")));
+    const int to = static_cast<int>(styles.indexOf(QStringLiteral("</cellXfs>")));
+    const QRegularExpression xf(QStringLiteral("<xf numFmtId=\"(\\d+)\""));
+    QStringList result;
+    for (auto it = xf.globalMatch(styles.mid(from, to - from)); it.hasNext();)
+        result << formats.value(it.next().captured(1).toInt());
+    return result;
+}
+
+TEST_F(Exports, XlsxHasOneHeaderRowAndOneRowPerRecordWithRealDatesAndTheFilterTextsApart) {
+    const QString file = path(QStringLiteral("list.xlsx"));
+    exportXlsx(m_report, file);
+    const QString sheet =
+        QString::fromUtf8(fixtures::zipEntry(file, QStringLiteral("xl/worksheets/sheet1.xml")));
+    ASSERT_FALSE(sheet.isEmpty());
+    const QMap<int, QString> rows = sheetRows(sheet);
+    // The captions in row 1, the records in rows 2 to 121, nothing else.
+    ASSERT_EQ(rows.size(), 121) << sheet.left(1500).toStdString();
+    EXPECT_EQ(rows.firstKey(), 1);
+    EXPECT_TRUE(rows[1].contains(QStringLiteral("Организация</t>")));
+    EXPECT_TRUE(rows[1].contains(QStringLiteral("Срок")));
+    EXPECT_FALSE(sheet.contains(QStringLiteral("Январь 2018")));
+    // The header row stays in view and filters the table.
+    EXPECT_TRUE(sheet.contains(QStringLiteral("<pane ySplit=\"1\" topLeftCell=\"A2\"")))
+        << sheet.left(1200).toStdString();
+    EXPECT_TRUE(sheet.contains(QStringLiteral("state=\"frozen\"")));
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("<autoFilter ref=\"A1:[A-Z]121\"/>"))
+                    .match(sheet)
+                    .hasMatch());
     const QString styles =
         QString::fromUtf8(fixtures::zipEntry(file, QStringLiteral("xl/styles.xml")));
-    EXPECT_TRUE(styles.contains(QStringLiteral("dd.mm.yyyy")));
+    const QStringList formats = styleFormats(styles);
+    for (int i = 1; i <= 120; ++i) {
+        const QString row = rows.value(1 + i);
+        SCOPED_TRACE(i);
+        EXPECT_TRUE(row.contains(QStringLiteral("<t>Организация %1</t>").arg(i)));
+        // The deadline as a date serial with the day format, the amount as a number.
+        const int serial =
+            static_cast<int>(QDate(1899, 12, 30).daysTo(QDate(2018, 3, 1).addDays(i)));
+        const auto date =
+            QRegularExpression(
+                QStringLiteral("<c r=\"B%1\" s=\"(\\d+)\"><v>%2</v></c>").arg(1 + i).arg(serial))
+                .match(row);
+        ASSERT_TRUE(date.hasMatch()) << row.toStdString();
+        EXPECT_EQ(formats.value(date.captured(1).toInt()), QStringLiteral("dd.mm.yyyy"));
+        EXPECT_TRUE(row.contains(QStringLiteral("<c r=\"C%1\"><v>%2</v></c>").arg(1 + i).arg(i)))
+            << row.toStdString();
+    }
+    // The date column is wide enough for dd.mm.yyyy (10 characters and the cell's padding).
+    const auto column =
+        QRegularExpression(QStringLiteral("<col min=\"2\" max=\"2\" width=\"([\\d.]+)\""))
+            .match(sheet);
+    ASSERT_TRUE(column.hasMatch()) << sheet.left(1200).toStdString();
+    EXPECT_GE(column.captured(1).toDouble(), 11.0);
+
+    // The header's texts on a sheet of their own, in the order they print.
+    const QString header =
+        QString::fromUtf8(fixtures::zipEntry(file, QStringLiteral("xl/worksheets/sheet2.xml")));
+    EXPECT_TRUE(header.contains(QStringLiteral("C :  01 - Январь 2018"))) << header.toStdString();
+    const QString book =
+        QString::fromUtf8(fixtures::zipEntry(file, QStringLiteral("xl/workbook.xml")));
+    EXPECT_TRUE(book.contains(QStringLiteral("name=\"Параметры\"")));
+}
+
+TEST(XlsxLayout, LabelsAndValuesOfOneLineStandSideBySideAndCountsAreNumbers) {
+    ExportTable table;
+    // As a list's header prints: a title, then labels at the left with values to their right.
+    table.headerItems = {{34, 10.1, QStringLiteral("Любая бухгалтерская отчётность")},
+                         {0, 0, QStringLiteral("Список бухгалтерских отчётов")},
+                         {0, 10, QStringLiteral("Отчётность :")},
+                         {161, 31, QStringLiteral("12")},
+                         {100, 31.4, QStringLiteral("Просроченные, не сданные :")},
+                         {161, 35.2, QStringLiteral("---")}};
+    const QVector<QStringList> lines = xlsx_layout::headerLines(table);
+    ASSERT_EQ(lines.size(), 4);
+    EXPECT_EQ(lines[0], QStringList{QStringLiteral("Список бухгалтерских отчётов")});
+    EXPECT_EQ(lines[1], (QStringList{QStringLiteral("Отчётность :"),
+                                     QStringLiteral("Любая бухгалтерская отчётность")}));
+    EXPECT_EQ(lines[2],
+              (QStringList{QStringLiteral("Просроченные, не сданные :"), QStringLiteral("12")}));
+    EXPECT_EQ(lines[3], QStringList{QStringLiteral("---")});
+    EXPECT_EQ(xlsx_layout::countIn(QStringLiteral("12")), 12.0);
+    EXPECT_EQ(xlsx_layout::countIn(QStringLiteral("0")), 0.0);
+    EXPECT_FALSE(xlsx_layout::countIn(QStringLiteral("---")));
+    EXPECT_FALSE(xlsx_layout::countIn(QStringLiteral("007")));
+    EXPECT_FALSE(xlsx_layout::countIn(QStringLiteral("7707083893"))); // a taxpayer number
+}
+
+TEST(XlsxLayout, ColumnsAreWideEnoughForTheirDatesAndCaptionWords) {
+    ExportTable table;
+    table.columns = {{0, 18, QStringLiteral("Срок сдачи")},
+                     {18, 18, QStringLiteral("Записано")},
+                     {36, 8, QStringLiteral("Организация")}};
+    table.rows = {
+        {QDate(2026, 12, 13), QDateTime(QDate(2026, 12, 13), QTime(10, 5)), QStringLiteral("ООО")},
+        {QDateTime(QDate(2026, 1, 1), QTime(0, 0)), QVariant(), QVariant()}};
+    const QVector<double> widths = xlsx_layout::columnWidths(table, 2.0);
+    ASSERT_EQ(widths.size(), 3);
+    EXPECT_GE(widths[0], 11.0); // dd.mm.yyyy
+    EXPECT_GE(widths[1], 17.0); // dd.mm.yyyy hh:mm
+    EXPECT_GE(widths[2], 12.0); // "Организация" whole
+    EXPECT_TRUE(xlsx_layout::isWholeDay(QDateTime(QDate(2026, 1, 1), QTime(0, 0))));
+    EXPECT_FALSE(xlsx_layout::isWholeDay(QDateTime(QDate(2026, 1, 1), QTime(0, 1))));
 }
 
 TEST_F(Exports, TextAndHtmlHoldEveryRow) {

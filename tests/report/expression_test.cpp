@@ -2,6 +2,7 @@
 #include "report/row_source.h"
 
 #include <QDate>
+#include <QLocale>
 #include <gtest/gtest.h>
 
 using namespace report;
@@ -50,6 +51,18 @@ TEST(Expression, TextsOfFieldsPagesAndDates) {
         ctx.dateFormat = c.dateFormat;
         EXPECT_EQ(e.evaluate(ctx), c.expected);
     }
+}
+
+// The program sets a Russian default locale at start; month names in templates follow it.
+TEST(Expression, MonthNamesFollowTheProgramsLocale) {
+    const QLocale before;
+    QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
+    const QString date = formatValue(QDate(2026, 12, 13), QStringLiteral("dd MMM yyyy"));
+    const QString moment = formatValue(QDateTime(QDate(2026, 5, 1), QTime(9, 30)),
+                                       QStringLiteral("d MMMM yyyy hh:mm"));
+    QLocale::setDefault(before);
+    EXPECT_EQ(date, QStringLiteral("13 дек. 2026"));
+    EXPECT_EQ(moment, QStringLiteral("1 мая 2026 09:30"));
 }
 
 TEST(Expression, KnowsWhatItNeeds) {

@@ -1,17 +1,23 @@
 #include "server_fixture.h"
 
+#include "app/connect_form.h"
 #include "app/login_form.h"
 #include "app/tmf.h"
 #include "books/organizations_panel.h"
 #include "fb/dataset.h"
 #include "fb/transaction.h"
 #include "support/scripted_dialogs.h"
+#include "support/test_database.h"
 
 #include <QAction>
+#include <QDir>
+#include <QFile>
 #include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
 
 namespace {
 
@@ -112,6 +118,57 @@ TEST_F(SeatWindowTest, ACancelledLoginEndsTheStartQuietly) {
     EXPECT_FALSE(start(QString(), true));
     EXPECT_TRUE(m_dialogs.messages().isEmpty());
     m_window.reset();
+}
+
+using ReconnectToServerTest = SharedDatabaseFixture;
+
+// A program on its own file chooses the bureau's server with Ctrl+N: a wrong password writes
+// nothing; the right one writes the server (never the password) and starts the program again.
+TEST_F(ReconnectToServerTest, TheServerIsOpenedBeforeItIsWrittenAndThePasswordIsNeverStored) {
+    QDir(m_folder.path()).mkpath(QStringLiteral("Base"));
+    TestDatabase::createAt(m_folder.filePath(QStringLiteral("Base/Sroko.fdb")), false);
+    ScriptedDialogs dialogs;
+    int restarts = 0;
+    TMFServices services;
+    services.restartProgram = [&] { return ++restarts > 0; };
+    int ended = 0;
+    TMF window(AppContext{m_folder.path(), &dialogs, &m_clock, [&] { ++ended; }}, services);
+    ASSERT_TRUE(window.FormCreate());
+    const ServerSettings server = serverSettings();
+    QStringList passwords{QStringLiteral("wrong"), QStringLiteral("anna-pass")};
+    dialogs.onExec(QStringLiteral("TConnectForm"), [&](QDialog& d) {
+        auto& form = static_cast<TConnectForm&>(d);
+        form.RBtn_Server->setChecked(true);
+        form.Edit_Host->setText(server.host);
+        form.SE_Port->setValue(server.port);
+        form.Edit_Database->setText(server.database);
+        form.Edit_User->setText(QStringLiteral("ANNA"));
+        form.Edit_Password->setText(passwords.takeFirst());
+        form.Btn_OK->click();
+        return form.result();
+    });
+    window.MM_NewDBClick();
+    ASSERT_EQ(dialogs.messages().size(), 1);
+    EXPECT_EQ(dialogs.lastMessage().icon, MsgIcon::Error);
+    EXPECT_FALSE(IniFile(m_folder.filePath(QStringLiteral("Sroko.ini")))
+                     .hasSection(QStringLiteral("Server")));
+    EXPECT_EQ(restarts, 0);
+    EXPECT_EQ(ended, 0);
+
+    dialogs.clear();
+    window.MM_NewDBClick();
+    EXPECT_TRUE(dialogs.messages().isEmpty()) << dialogs.texts().join('|').toStdString();
+    EXPECT_EQ(restarts, 1);
+    EXPECT_EQ(ended, 1);
+    const IniFile ini(m_folder.filePath(QStringLiteral("Sroko.ini")));
+    const ServerSettings written = readServerSettings(ini);
+    EXPECT_EQ(written.host, server.host);
+    EXPECT_EQ(written.port, server.port);
+    EXPECT_EQ(written.database, server.database);
+    EXPECT_EQ(written.user, QStringLiteral("ANNA"));
+    QFile file(m_folder.filePath(QStringLiteral("Sroko.ini")));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_FALSE(file.readAll().contains("anna-pass"));
 }
 
 } // namespace

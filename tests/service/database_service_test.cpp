@@ -57,8 +57,8 @@ TEST_F(ServiceOps, BackupIsNamedByTimeInTheDatabaseFolderAndLogsItsLines) {
     const QStringList& lines = log.lines();
     ASSERT_EQ(lines.size(), 5) << log.text().toStdString();
     EXPECT_EQ(lines[0], QString(54, QLatin1Char('=')));
-    EXPECT_TRUE(lines[1].startsWith(QStringLiteral("Ручная архивация началась в ")));
-    EXPECT_TRUE(lines[1].endsWith(QStringLiteral("14:05:09...")));
+    // Russian dates whatever the test's locale (C).
+    EXPECT_EQ(lines[1], QStringLiteral("Ручная архивация началась в 15.03.2024 14:05:09..."));
     EXPECT_EQ(lines[2], QString());
     EXPECT_EQ(lines[3], QStringLiteral("создан архив: ") + result.file);
     EXPECT_TRUE(lines[4].startsWith(QStringLiteral("Ручная архивация успешно завершилась в ")));

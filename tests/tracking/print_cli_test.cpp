@@ -2,7 +2,9 @@
 #include "schedule_fixture.h"
 
 #include <QCoreApplication>
+#include <QDate>
 #include <QFile>
+#include <QLocale>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -45,6 +47,11 @@ protected:
                          outPath};
         args << more;
         QProcess process;
+        // The machine's default locale, which gives English month names to whoever follows it.
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("C"));
+        environment.remove(QStringLiteral("LANG"));
+        process.setProcessEnvironment(environment);
         process.start(QCoreApplication::applicationDirPath() + QStringLiteral("/../sroko-cli"),
                       args);
         PrintRun run;
@@ -127,6 +134,32 @@ TEST_F(PrintCliTest, TheFiltersReachTheListAndTheHeaderInEveryFormat) {
         else
             EXPECT_TRUE(QString::fromUtf8(bytes).contains(QStringLiteral("ИП Лютик")));
     }
+}
+
+TEST_F(PrintCliTest, MonthNamesOfTemplateDateFormatsAreRussianUnderTheCLocale) {
+    // The list's template with the submission date shown as "dd MMM yyyy", as the operations
+    // window's template shows it.
+    QString text = read(maket("Buh_Account_list.fr3"));
+    const QString cell = QStringLiteral(">[frxDBD_BuhAcc.\"DT_ACTUAL\"]</Text>");
+    ASSERT_TRUE(text.contains(cell));
+    const int at = static_cast<int>(text.lastIndexOf(QStringLiteral("<Text "), text.indexOf(cell)));
+    text.insert(at + 6, QStringLiteral("dateFormat=\"dd MMM yyyy\" "));
+    QFile maketFile(out("months.fr3"));
+    ASSERT_TRUE(maketFile.open(QIODevice::WriteOnly));
+    maketFile.write(text.toUtf8());
+    maketFile.close();
+
+    const PrintRun run = print(out("months.fr3"), QStringLiteral("txt"), out("months.txt"),
+                               {QStringLiteral("--all-dates")});
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    const QString printed = read(out("months.txt"));
+    const QString january =
+        QLocale(QLocale::Russian).toString(QDate(2025, 1, 20), QStringLiteral("dd MMM yyyy"));
+    ASSERT_TRUE(january.contains(QStringLiteral("янв"))) << january.toStdString();
+    EXPECT_TRUE(printed.contains(january)) << printed.toStdString();
+    static const QRegularExpression english(
+        QStringLiteral("\\d\\d (Jan|Feb|Mar|Apr|May|Jun|Jul|Aug|Sep|Oct|Nov|Dec) \\d{4}"));
+    EXPECT_FALSE(printed.contains(english)) << printed.toStdString();
 }
 
 TEST_F(PrintCliTest, BadArgumentsTemplatesAndTargetsEndWithCodeTwoAndNoFile) {

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "report/prepared_report.h"
+
+#include <QStringList>
+#include <QVariant>
+#include <QVector>
+
+#include <optional>
+
+// How a list is laid out in a spreadsheet: the header texts as lines of cells (a label and its
+// value side by side), the width each column needs to show what it holds, and which texts are
+// counts that a spreadsheet should take as numbers.
+namespace report::xlsx_layout {
+
+// The header texts grouped into lines by where they print (top to bottom), each line's texts
+// from left to right.
+QVector<QStringList> headerLines(const ExportTable& table);
+
+// The whole number a header text shows ("12"), if it is one; "---" or "007" are texts.
+std::optional<double> countIn(const QString& text);
+
+// Whether a value is a day without a time of day (a date, or a date and time at midnight).
+bool isWholeDay(const QVariant& value);
+
+// The width of each column in characters: enough for its caption's longest word and for its
+// values as the sheet shows them (dates as dd.mm.yyyy), never less than the template gives.
+QVector<double> columnWidths(const ExportTable& table, double mmPerChar);
+// The same built up as rows are written: the captions' widths, widened by each row, then fitted.
+QVector<double> captionWidths(const ExportTable& table, double mmPerChar);
+void widen(QVector<double>& widths, const QVector<QVariant>& row);
+QVector<double> fitted(QVector<double> widths);
+
+} // namespace report::xlsx_layout
