@@ -14,7 +14,6 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QRegularExpression>
-#include <QScopedValueRollback>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -370,7 +369,7 @@ void DataGrid::applyColumnLayout(const QMap<QString, ColumnState>& layout) {
         int column;
     };
     QList<Place> places;
-    QScopedValueRollback<bool> fitting(m_fitting, true);
+    m_fitting = true;
     for (int column = 0; column < m_model->columnCount(); ++column) {
         const auto found = layout.constFind(fieldAt(column));
         if (found == layout.constEnd()) {
@@ -393,7 +392,6 @@ void DataGrid::applyColumnLayout(const QMap<QString, ColumnState>& layout) {
     QHeaderView* header = horizontalHeader();
     for (int visual = 0; visual < places.size(); ++visual)
         header->moveSection(header->visualIndex(places.at(visual).column), visual);
-    fitting.commit();
     m_fitting = false;
     if (m_autoFit)
         autoFitColumns();
