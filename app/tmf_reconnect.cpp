@@ -21,8 +21,7 @@ void TMF::MM_NewDBClick() {
     ConnectionChoice current;
     current.file = QDir::toNativeSeparators(m_dm ? m_dm->databasePath() : QString());
     try {
-        current.server = readServerSettings(
-            IniFile(m_context.resolvedPaths().settingsFile));
+        current.server = readServerSettings(IniFile(m_context.resolvedPaths().settingsFile));
     } catch (const IniError&) {
         // An unreadable settings file offers empty server fields.
     }

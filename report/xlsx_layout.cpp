@@ -96,11 +96,4 @@ QVector<double> captionWidths(const ExportTable& table, double mmPerChar) {
     return widths;
 }
 
-QVector<double> columnWidths(const ExportTable& table, double mmPerChar) {
-    QVector<double> widths = captionWidths(table, mmPerChar);
-    for (const auto& row : table.rows)
-        widen(widths, row);
-    return fitted(widths);
-}
-
 } // namespace report::xlsx_layout

@@ -23,10 +23,9 @@ std::optional<double> countIn(const QString& text);
 // Whether a value is a day without a time of day (a date, or a date and time at midnight).
 bool isWholeDay(const QVariant& value);
 
-// The width of each column in characters: enough for its caption's longest word and for its
-// values as the sheet shows them (dates as dd.mm.yyyy), never less than the template gives.
-QVector<double> columnWidths(const ExportTable& table, double mmPerChar);
-// The same built up as rows are written: the captions' widths, widened by each row, then fitted.
+// The width of each column in characters, built up as the rows stream past: enough for its
+// caption's longest word (never less than the template gives), widened by each row's values as
+// the sheet shows them (dates as dd.mm.yyyy), then fitted between a narrowest and widest width.
 QVector<double> captionWidths(const ExportTable& table, double mmPerChar);
 void widen(QVector<double>& widths, const QVector<QVariant>& row);
 QVector<double> fitted(QVector<double> widths);

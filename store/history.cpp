@@ -145,24 +145,39 @@ bool scheduleEntryExists(fb::Attachment& attachment, const QVariant& id) {
 }
 
 ListKeys readListKeys(fb::Transaction& transaction, const ScheduleStatement& list) {
-    // The engine folds the keys into runs (a key minus its rank is the same along a run), so a
-    // list of a million rows over the whole schedule crosses as a few rows.
     QStringList selects;
     for (const QString& source : listedRowSources(list))
         selects << QStringLiteral("SELECT BUH_HISTORY.ID\n") + source;
-    const QString sql = QStringLiteral("SELECT MIN(K.ID), MAX(K.ID) FROM (\n"
-                                       "  SELECT L.ID, L.ID - ROW_NUMBER() OVER (ORDER BY L.ID) "
-                                       "RUN_BASE FROM (\n") +
-                        selects.join(QStringLiteral("UNION ALL\n")) +
-                        QStringLiteral(") L) K\nGROUP BY K.RUN_BASE\nORDER BY 1");
-    fb::Statement select(transaction, sql);
+    const QString keys = selects.join(QStringLiteral("UNION ALL\n"));
+    // A list over the whole schedule (or a part of it made in one run) holds every key between
+    // its first and its last: one pass of the engine tells, and the keys cross as one run.
+    fb::Statement bounds(transaction,
+                         QStringLiteral("SELECT MIN(L.ID), MAX(L.ID), COUNT(*) FROM (\n") + keys +
+                             QStringLiteral(") L"));
+    bindAll(transaction.attachment(), bounds, list.params);
+    bounds.open();
+    qint64 count = 0;
+    int first = 0;
+    int last = -1;
+    if (bounds.fetch() && bounds.value(0).isValid()) {
+        first = bounds.value(0).toInt();
+        last = bounds.value(1).toInt();
+        count = bounds.value(2).toLongLong();
+    }
+    bounds.close();
+    if (count == 0)
+        return ListKeys();
+    if (count == qint64(last) - first + 1)
+        return ListKeys({{first, last}});
+    // Scattered: the keys themselves, folded into runs here.
+    fb::Statement select(transaction, keys);
     bindAll(transaction.attachment(), select, list.params);
     select.open();
-    std::vector<ListKeys::Run> runs;
+    std::vector<int> read;
+    read.reserve(static_cast<size_t>(count));
     while (select.fetch())
-        runs.emplace_back(select.value(0).toInt(), select.value(1).toInt());
-    runs.shrink_to_fit();
-    return ListKeys(std::move(runs));
+        read.push_back(select.value(0).toInt());
+    return ListKeys::fromKeys(std::move(read));
 }
 
 ListKeys readListKeys(fb::Attachment& attachment, const ScheduleStatement& list) {

@@ -210,10 +210,11 @@ TEST(XlsxLayout, ColumnsAreWideEnoughForTheirDatesAndCaptionWords) {
     table.columns = {{0, 18, QStringLiteral("Срок сдачи")},
                      {18, 18, QStringLiteral("Записано")},
                      {36, 8, QStringLiteral("Организация")}};
-    table.rows = {
-        {QDate(2026, 12, 13), QDateTime(QDate(2026, 12, 13), QTime(10, 5)), QStringLiteral("ООО")},
-        {QDateTime(QDate(2026, 1, 1), QTime(0, 0)), QVariant(), QVariant()}};
-    const QVector<double> widths = xlsx_layout::columnWidths(table, 2.0);
+    QVector<double> widths = xlsx_layout::captionWidths(table, 2.0);
+    xlsx_layout::widen(widths, {QDate(2026, 12, 13), QDateTime(QDate(2026, 12, 13), QTime(10, 5)),
+                                QStringLiteral("ООО")});
+    xlsx_layout::widen(widths, {QDateTime(QDate(2026, 1, 1), QTime(0, 0)), QVariant(), QVariant()});
+    widths = xlsx_layout::fitted(widths);
     ASSERT_EQ(widths.size(), 3);
     EXPECT_GE(widths[0], 11.0); // dd.mm.yyyy
     EXPECT_GE(widths[1], 17.0); // dd.mm.yyyy hh:mm
