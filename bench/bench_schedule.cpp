@@ -228,6 +228,13 @@ int main(int argc, char** argv) {
         Session s(large);
         std::printf("first_rows_ms_%d=%.1f\n", entries,
                     s.timed([&] { s.tab->PM_BuhAcc_CreateClick(); }));
+        // A user looks at the first rows before asking for the count: the keys are read
+        // meanwhile, while the window is idle.
+        QElapsedTimer idle;
+        idle.start();
+        while (!s.tab->shownKeysRead() && idle.elapsed() < 30000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        std::printf("keys_idle_ms=%lld\n", static_cast<long long>(idle.elapsed()));
         std::printf("stats_ms=%.1f\n", s.timed([&] { s.tab->Btn_GetStatisicClick(); }));
         std::printf("stats_total=%s\n",
                     s.tab->Panel_Statistc->Label_BuhCount->text().toUtf8().constData());
@@ -240,7 +247,9 @@ int main(int argc, char** argv) {
              {s.tab->CB_Buh_Sdan, s.tab->CB_Buh_Alarm_Sdan, s.tab->CB_Buh_Alarm_Podozrenue})
             box->setChecked(false);
         s.tab->PM_BuhAcc_CreateClick();
-        std::printf("stats_scattered_ms=%.1f\n", s.timed([&] { s.tab->Btn_GetStatisicClick(); }));
+        // Asked for at once: the click reads the keys itself.
+        std::printf("stats_scattered_at_once_ms=%.1f\n",
+                    s.timed([&] { s.tab->Btn_GetStatisicClick(); }));
         std::printf("stats_scattered_total=%s\n",
                     s.tab->Panel_Statistc->Label_BuhCount->text().toUtf8().constData());
         std::printf("keys_scattered_runs=%zu\nkeys_scattered_mb=%.3f\n",

@@ -54,10 +54,15 @@ QStringList listedRowSources(const ScheduleStatement& list) {
                 where + QStringLiteral("  AND (BUH_HISTORY.ORGANIZATION_ID = -1)\n")};
 }
 
+// How many runs one execution takes: all of a short list's, else a batch.
+int runsPerStatement(const ListKeys& keys) {
+    return static_cast<int>(std::min<size_t>(keys.runs().size(), kRunsPerStatement));
+}
+
 // "BUH_HISTORY.ID BETWEEN :L0 AND :H0 OR ..." for one execution's runs.
-QString runsCondition() {
+QString runsCondition(int runs) {
     QStringList parts;
-    for (int i = 0; i < kRunsPerStatement; ++i)
+    for (int i = 0; i < runs; ++i)
         parts << QStringLiteral("BUH_HISTORY.ID BETWEEN :L%1 AND :H%1").arg(i);
     return QLatin1Char('(') + parts.join(QStringLiteral(" OR ")) + QLatin1Char(')');
 }
@@ -66,8 +71,9 @@ QString runsCondition() {
 template <typename Execute>
 void forEachBatch(fb::Statement& statement, const ListKeys& keys, Execute execute) {
     const auto& runs = keys.runs();
-    for (size_t first = 0; first < runs.size(); first += kRunsPerStatement) {
-        for (int i = 0; i < kRunsPerStatement; ++i) {
+    const int perStatement = runsPerStatement(keys);
+    for (size_t first = 0; first < runs.size(); first += perStatement) {
+        for (int i = 0; i < perStatement; ++i) {
             const size_t at = first + static_cast<size_t>(i);
             const bool used = at < runs.size();
             statement.setParam(QStringLiteral("L%1").arg(i), used ? runs[at].first : 1);
@@ -231,6 +237,10 @@ ListCounts countListRows(fb::Attachment& attachment, const ScheduleStatement& li
 ListCounts countKeyedRows(fb::Attachment& attachment, const ListKeys& keys,
                           const QStringList& conditions,
                           const QHash<QString, QVariant>& extraParams) {
+    ListCounts counts;
+    counts.matching = QList<qint64>(conditions.size(), 0);
+    if (keys.isEmpty())
+        return counts;
     QString sql = QStringLiteral("SELECT COUNT(*)");
     for (const QString& condition : conditions)
         sql += QStringLiteral(",\n  SUM(IIF((%1), 1, 0))").arg(condition);
@@ -239,11 +249,7 @@ ListCounts countKeyedRows(fb::Attachment& attachment, const ListKeys& keys,
         QStringLiteral("\nFROM BUH_HISTORY\n"
                        "JOIN BUH_ACCOUNT ON BUH_ACCOUNT.ID + 0 = BUH_HISTORY.BUH_ACCOUNT_ID + 0\n"
                        "WHERE ") +
-        runsCondition();
-    ListCounts counts;
-    counts.matching = QList<qint64>(conditions.size(), 0);
-    if (keys.isEmpty())
-        return counts;
+        runsCondition(runsPerStatement(keys));
     // One snapshot, so that a row changed half way is counted once, as it is at the start.
     fb::Transaction transaction(attachment, fb::Transaction::Mode::ReadOnlySnapshot);
     fb::Statement query(transaction, sql);
@@ -273,8 +279,8 @@ KeyedDeletion deleteKeyedRows(fb::Attachment& attachment, const ListKeys& keys,
         // Nothing is committed unless every batch went through; on an error the transaction is
         // rolled back as it goes out of scope.
         fb::Transaction transaction(attachment, fb::Transaction::Mode::ReadWrite);
-        fb::Statement remove(transaction,
-                             QStringLiteral("DELETE FROM BUH_HISTORY WHERE ") + runsCondition());
+        fb::Statement remove(transaction, QStringLiteral("DELETE FROM BUH_HISTORY WHERE ") +
+                                              runsCondition(runsPerStatement(keys)));
         int batches = 0;
         forEachBatch(remove, keys, [&] {
             remove.execute();

@@ -106,6 +106,9 @@ public:
     // The keys of the rows the list shows, read in the list's own snapshot on first use; empty
     // while no list is open. Throws fb::Error.
     const store::ListKeys& shownKeys();
+    bool shownKeysRead() const { return m_shownKeys.has_value(); }
+    // How long after a list is read its keys are read, when the window is idle.
+    static constexpr int kKeysReadDelayMs = 150;
 
     // Handlers.
     void PM_BuhAcc_CreateClick();
@@ -133,6 +136,7 @@ private:
     void closeList();
     void qBuhAccShedAfterClose();
     void qBuhAccShedEndScroll();
+    void readShownKeysWhenIdle();
     bool listHasRows() const;
     store::ScheduleFilter currentFilter() const;
     std::optional<store::ScheduleSort> chosenSort() const;

@@ -30,6 +30,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTimer>
 #include <QToolBar>
 
 namespace {
@@ -110,6 +111,9 @@ void ScheduleTab::connectHandlers() {
     connect(qBuhAccShed, &fb::Dataset::reread, this, [this] {
         m_shownKeys.reset();
         m_deletedHere.clear();
+        // The keys are read once the first rows are on the screen, so that a count or a
+        // delete asked for a moment later finds them ready.
+        QTimer::singleShot(kKeysReadDelayMs, this, &ScheduleTab::readShownKeysWhenIdle);
     });
 }
 
@@ -243,6 +247,17 @@ void ScheduleTab::closeList() {
     m_listFilter.reset();
     m_shownKeys.reset();
     m_deletedHere.clear();
+}
+
+void ScheduleTab::readShownKeysWhenIdle() {
+    if (m_shownKeys || !m_list || !qBuhAccShed->isOpen())
+        return;
+    try {
+        shownKeys();
+    } catch (const fb::Error&) {
+        // Read again, and the error told, when a count or a delete needs them; a lost
+        // connection is told by the data module.
+    }
 }
 
 const store::ListKeys& ScheduleTab::shownKeys() {
