@@ -30,6 +30,9 @@ public:
     // Safe on a connection that is gone.
     void stop();
     bool isListening() const { return m_events != nullptr; }
+    // The engine has told the counts as they stood when the listening began: postings from
+    // here on are counted. (One that comes before is taken for the state it started from.)
+    bool knowsStartingCounts() const { return m_counted; }
 
 signals:
     // How many times each event (in the order of names()) was posted since the last signal.

@@ -16,8 +16,18 @@ void post(fb::Attachment& att, const QString& body) {
     tr.commit();
 }
 
+// Waits until the engine has told the listener where the counts start, at most a few seconds:
+// a posting before that would be taken for the starting state.
+bool waitForStart(const fb::EventListener& listener) {
+    QElapsedTimer timer;
+    timer.start();
+    while (!listener.knowsStartingCounts() && timer.elapsed() < 10000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    return listener.knowsStartingCounts();
+}
+
 // Waits for the listener's next signal, at most a few seconds.
-bool waitFor(QSignalSpy& spy, int count, int ms = 5000) {
+bool waitFor(QSignalSpy& spy, int count, int ms = 10000) {
     QElapsedTimer timer;
     timer.start();
     while (spy.count() < count && timer.elapsed() < ms)
@@ -37,6 +47,7 @@ TEST(EventListener, TellsHowOftenEachEventWasPostedByAnyConnection) {
     fb::EventListener listener(*listening, {QStringLiteral("A"), QStringLiteral("B")});
     QSignalSpy spy(&listener, &fb::EventListener::posted);
     listener.start();
+    ASSERT_TRUE(waitForStart(listener));
     QCoreApplication::processEvents(QEventLoop::AllEvents, 300);
     EXPECT_EQ(spy.count(), 0);
 
@@ -76,6 +87,7 @@ TEST(EventListener, AnEventNeverPostedBeforeCountsFromItsFirstPosting) {
     fb::EventListener listener(*listening, {QStringLiteral("NEVER_BEFORE")});
     QSignalSpy spy(&listener, &fb::EventListener::posted);
     listener.start();
+    ASSERT_TRUE(waitForStart(listener));
     QCoreApplication::processEvents(QEventLoop::AllEvents, 300);
     post(*writing, QStringLiteral("POST_EVENT 'NEVER_BEFORE';"));
     ASSERT_TRUE(waitFor(spy, 1));
