@@ -97,17 +97,10 @@ int TCalendarImportForm::startYear(const production_calendar::Calendar& calendar
 }
 
 QTreeWidget* TCalendarImportForm::addList(QBoxLayout* layout, const char* name, QLabel*& title) {
-    title = new QLabel(this);
-    title->setObjectName(QStringLiteral("Label_") + QString::fromLatin1(name).mid(5));
-    QFont bold = title->font();
-    bold.setBold(true);
-    title->setFont(bold);
-    layout->addWidget(title);
-    auto* list = new QTreeWidget(this);
-    list->setObjectName(QLatin1String(name));
-    list->setRootIsDecorated(false);
-    list->setHeaderLabels({QStringLiteral("Дата"), QStringLiteral("Наименование дня"),
-                           QStringLiteral("Тип дня"), QStringLiteral("Название из файла")});
+    auto* list =
+        form_parts::addTitledList(layout, this, name, title,
+                                  {QStringLiteral("Дата"), QStringLiteral("Наименование дня"),
+                                   QStringLiteral("Тип дня"), QStringLiteral("Название из файла")});
     list->header()->setSectionResizeMode(1, QHeaderView::Stretch);
     list->header()->setStretchLastSection(false);
     // The kind and note columns are as wide as their longest text, the name takes the rest.
@@ -117,7 +110,6 @@ QTreeWidget* TCalendarImportForm::addList(QBoxLayout* layout, const char* name, 
         2, metrics.horizontalAdvance(QStringLiteral("Праздничный день, сохраняется на все годы")) +
                24);
     list->setColumnWidth(3, metrics.horizontalAdvance(QStringLiteral("Название из файла")) + 24);
-    layout->addWidget(list, 1);
     return list;
 }
 

@@ -98,22 +98,12 @@ TReportCatalogueImportForm::~TReportCatalogueImportForm() = default;
 
 QTreeWidget* TReportCatalogueImportForm::addList(QBoxLayout* layout, const char* name,
                                                  QLabel*& title, const QStringList& headers) {
-    title = new QLabel(this);
-    title->setObjectName(QStringLiteral("Label_") + QString::fromLatin1(name).mid(5));
-    QFont bold = title->font();
-    bold.setBold(true);
-    title->setFont(bold);
-    layout->addWidget(title);
-    auto* list = new QTreeWidget(this);
-    list->setObjectName(QLatin1String(name));
-    list->setRootIsDecorated(false);
-    list->setHeaderLabels(headers);
+    auto* list = form_parts::addTitledList(layout, this, name, title, headers);
     // The names and the articles are read whole; the short columns take what they need.
     list->setColumnWidth(0, 430);
     for (int column = 1; column + 1 < headers.size(); ++column)
         list->header()->setSectionResizeMode(column, QHeaderView::ResizeToContents);
     list->header()->setStretchLastSection(true);
-    layout->addWidget(list, 1);
     return list;
 }
 

@@ -110,24 +110,15 @@ TTaxAssignmentForm::TTaxAssignmentForm(const report_catalogue::Catalogue& catalo
 TTaxAssignmentForm::~TTaxAssignmentForm() = default;
 
 QTreeWidget* TTaxAssignmentForm::addList(QBoxLayout* layout, const char* name, QLabel*& title) {
-    title = new QLabel(this);
-    title->setObjectName(QStringLiteral("Label_") + QString::fromLatin1(name).mid(5));
-    QFont bold = title->font();
-    bold.setBold(true);
-    title->setFont(bold);
-    layout->addWidget(title);
-    auto* list = new QTreeWidget(this);
-    list->setObjectName(QLatin1String(name));
-    list->setRootIsDecorated(false);
-    list->setHeaderLabels({QStringLiteral("Наименование отчётности"), QStringLiteral("Цикличность"),
-                           QStringLiteral("Срок"), QStringLiteral("Почему"),
-                           QStringLiteral("Основание")});
+    auto* list = form_parts::addTitledList(layout, this, name, title,
+                                           {QStringLiteral("Наименование отчётности"),
+                                            QStringLiteral("Цикличность"), QStringLiteral("Срок"),
+                                            QStringLiteral("Почему"), QStringLiteral("Основание")});
     // The names and the articles are read whole; the short columns take what they need.
     list->setColumnWidth(0, 400);
     for (int column = 1; column < 4; ++column)
         list->header()->setSectionResizeMode(column, QHeaderView::ResizeToContents);
     list->header()->setStretchLastSection(true);
-    layout->addWidget(list, 1);
     return list;
 }
 

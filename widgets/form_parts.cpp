@@ -16,6 +16,7 @@
 #include <QPushButton>
 #include <QToolBar>
 #include <QToolButton>
+#include <QTreeWidget>
 
 namespace form_parts {
 
@@ -56,6 +57,22 @@ QFrame* separator(QWidget* parent, const char* name) {
     line->setFrameShape(QFrame::VLine);
     line->setFrameShadow(QFrame::Sunken);
     return line;
+}
+
+QTreeWidget* addTitledList(QBoxLayout* layout, QWidget* owner, const char* name, QLabel*& title,
+                           const QStringList& headers) {
+    title = new QLabel(owner);
+    title->setObjectName(QStringLiteral("Label_") + QString::fromLatin1(name).mid(5));
+    QFont bold = title->font();
+    bold.setBold(true);
+    title->setFont(bold);
+    layout->addWidget(title);
+    auto* list = new QTreeWidget(owner);
+    list->setObjectName(QLatin1String(name));
+    list->setRootIsDecorated(false);
+    list->setHeaderLabels(headers);
+    layout->addWidget(list, 1);
+    return list;
 }
 
 ButtonRow addButtonRow(QBoxLayout* layout, QDialog* dialog, const QString& okText,

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <QStyle>
 
 class QAbstractItemView;
@@ -15,6 +16,7 @@ class QToolBar;
 class QPlainTextEdit;
 class QPushButton;
 class QToolButton;
+class QTreeWidget;
 class QWidget;
 
 namespace fb {
@@ -43,6 +45,11 @@ struct ButtonRow {
 };
 ButtonRow addButtonRow(QBoxLayout* layout, QDialog* dialog, const QString& okText,
                        const QString& cancelText);
+
+// One list of a preview window: a bold caption (named Label_ and the list's name after
+// "List_") over a flat list with the given columns, both added to layout, the list stretching.
+QTreeWidget* addTitledList(QBoxLayout* layout, QWidget* owner, const char* name, QLabel*& title,
+                           const QStringList& headers);
 
 // The lower part of an edit dialog: the comments box under its caption strip, then the
 // "Сохранить" / "Отмена" row; Сохранить accepts the dialog.
