@@ -14,6 +14,7 @@
 #include "schedule/schedule_engine.h"
 #include "store/database_creator.h"
 #include "tracking/buh_account_check_form.h"
+#include "tracking/schedule_list_controller.h"
 #include "tracking/schedule_tab.h"
 #include "tracking/statistics_panel.h"
 #include "widgets/busy_indicator.h"
@@ -232,14 +233,14 @@ int main(int argc, char** argv) {
         // meanwhile, while the window is idle.
         QElapsedTimer idle;
         idle.start();
-        while (!s.tab->shownKeysRead() && idle.elapsed() < 30000)
+        while (!s.tab->listController().shownKeysRead() && idle.elapsed() < 30000)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
         std::printf("keys_idle_ms=%lld\n", static_cast<long long>(idle.elapsed()));
         std::printf("stats_ms=%.1f\n", s.timed([&] { s.tab->Btn_GetStatisicClick(); }));
         std::printf("stats_total=%s\n",
                     s.tab->Panel_Statistc->Label_BuhCount->text().toUtf8().constData());
         // What keeping the shown rows' keys costs, read by the count above.
-        const store::ListKeys& keys = s.tab->shownKeys();
+        const store::ListKeys& keys = s.tab->listController().shownKeys();
         std::printf("keys_runs=%zu\nkeys_mb=%.3f\n", keys.runs().size(),
                     keys.bytes() / (1024.0 * 1024.0));
         // A list scattered over the schedule: the open entries only.
@@ -253,8 +254,8 @@ int main(int argc, char** argv) {
         std::printf("stats_scattered_total=%s\n",
                     s.tab->Panel_Statistc->Label_BuhCount->text().toUtf8().constData());
         std::printf("keys_scattered_runs=%zu\nkeys_scattered_mb=%.3f\n",
-                    s.tab->shownKeys().runs().size(),
-                    s.tab->shownKeys().bytes() / (1024.0 * 1024.0));
+                    s.tab->listController().shownKeys().runs().size(),
+                    s.tab->listController().shownKeys().bytes() / (1024.0 * 1024.0));
     }
     {
         // Destructive runs work on copies of the smaller database.

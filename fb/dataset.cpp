@@ -444,6 +444,9 @@ void Dataset::post() {
             Statement write(m_writeTransaction, inserting ? m_insertSql : m_updateSql);
             bindParams(write, true, values, m_originalRow);
             write.execute();
+            // An update that found no row wrote nothing: someone deleted the row meanwhile.
+            if (!inserting && write.affectedRows() == 0)
+                m_attachment.raise(Error(QString::fromUtf8(kRowGoneText)));
             m_writeTransaction.commit();
         } catch (const Error&) {
             m_writeTransaction.rollback();
@@ -516,6 +519,27 @@ void Dataset::deleteCurrent() {
             throw;
         }
     });
+    forgetCurrent();
+}
+
+void Dataset::showInCurrent(const QHash<QString, QVariant>& values) {
+    if (m_current < 0)
+        return;
+    Row& row = m_rows[m_visible.at(m_current)];
+    for (auto it = values.constBegin(); it != values.constEnd(); ++it) {
+        const int index = fieldIndex(it.key());
+        if (index >= 0)
+            row[index] = it.value();
+    }
+    if (!m_controlsDisabled)
+        emit rowChanged(m_current);
+    notifyScroll();
+}
+
+void Dataset::forgetCurrent() {
+    if (m_current < 0)
+        return;
+    const int source = m_visible.at(m_current);
     const int row = m_current;
     if (!m_controlsDisabled)
         emit rowAboutToBeRemoved(row);

@@ -117,6 +117,16 @@ public:
     void post();
     void cancel();
     void deleteCurrent();
+    // Shows these values in the current row without touching the database: for a row written by
+    // a statement of its own that could not be read back.
+    void showInCurrent(const QHash<QString, QVariant>& values);
+    // Takes the current row out of the list without touching the database: for a row deleted
+    // by a statement of its own.
+    void forgetCurrent();
+    // What post() says of an update that found its row deleted meanwhile.
+    static constexpr char kRowGoneText[] =
+        "Этой записи уже нет в базе данных: её удалили на другом рабочем месте или в другой "
+        "программе. Ничего не сохранено.";
 
     // Freezes change notices during a long walk (the views reset once afterwards).
     void disableControls();

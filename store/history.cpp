@@ -139,15 +139,31 @@ QList<int> ListKeys::toList() const {
     return keys;
 }
 
-bool scheduleEntryExists(fb::Attachment& attachment, const QVariant& id) {
+void readListRows(fb::Attachment& attachment, const ScheduleStatement& list,
+                  const std::function<void(const fb::Statement& row)>& each,
+                  const std::function<void(const fb::Statement& opened)>& opened) {
     fb::Transaction transaction(attachment, fb::Transaction::Mode::ReadOnly);
-    fb::Statement query(transaction, QStringLiteral("SELECT 1 FROM BUH_HISTORY WHERE ID = :ID"));
-    query.setParam(QStringLiteral("ID"), id);
+    fb::Statement query(transaction, list.sql);
+    query.setParams(list.params);
     query.open();
-    const bool found = query.fetch();
+    if (opened)
+        opened(query);
+    while (query.fetch())
+        each(query);
     query.close();
     transaction.commit();
-    return found;
+}
+
+RowWrite deleteEntry(fb::Attachment& attachment, int id) {
+    return fb::retryOnWriteConflict([&] {
+        fb::Transaction transaction(attachment);
+        fb::Statement remove(transaction, QStringLiteral("DELETE FROM BUH_HISTORY WHERE ID = :ID"));
+        remove.setParam(QStringLiteral("ID"), id);
+        remove.execute();
+        const bool found = remove.affectedRows() > 0;
+        transaction.commit();
+        return found ? RowWrite::Stored : RowWrite::Gone;
+    });
 }
 
 ListKeys readListKeys(fb::Transaction& transaction, const ScheduleStatement& list) {

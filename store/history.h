@@ -1,5 +1,6 @@
 #pragma once
 
+#include "store/row_write.h"
 #include "store/schedule_list.h"
 
 #include <QList>
@@ -10,6 +11,7 @@
 
 namespace fb {
 class Attachment;
+class Statement;
 class Transaction;
 } // namespace fb
 
@@ -81,8 +83,15 @@ struct KeyedDeletion {
 KeyedDeletion deleteKeyedRows(fb::Attachment& attachment, const ListKeys& keys,
                               const std::function<void()>& progress = {});
 
-// Whether the schedule still holds the entry (another program may have removed it, with its
-// organisation, say).
-bool scheduleEntryExists(fb::Attachment& attachment, const QVariant& id);
+// Reads the rows of a list statement in a read-only transaction of its own and hands each one,
+// as the statement positioned on it, to the caller; opened, when given, is called once before
+// the first row (the columns are known, rows or none). Throws fb::Error.
+void readListRows(fb::Attachment& attachment, const ScheduleStatement& list,
+                  const std::function<void(const fb::Statement& row)>& each,
+                  const std::function<void(const fb::Statement& opened)>& opened = {});
+
+// Deletes one entry in a transaction of its own; Gone when it was deleted already. Throws
+// fb::Error.
+RowWrite deleteEntry(fb::Attachment& attachment, int id);
 
 } // namespace store

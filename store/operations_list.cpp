@@ -9,25 +9,6 @@
 namespace store {
 namespace {
 
-const char kHead[] = "SELECT\n"
-                     "  BUH_HISTORY.ID,\n"
-                     "  BUH_HISTORY.ORGANIZATION_ID,\n"
-                     "  BUH_HISTORY.BUH_ACCOUNT_ID,\n"
-                     "  BUH_HISTORY.CYCLING,\n"
-                     "  BUH_HISTORY.DT_END_ACCOUNT,\n"
-                     "  BUH_HISTORY.DT_ACTION,\n"
-                     "  BUH_HISTORY.DT_ACTUAL,\n"
-                     "  BUH_HISTORY.DT_ADD_RECORD,\n"
-                     "  BUH_HISTORY.COMMENTS,\n"
-                     "  BUH_HISTORY.USERS_ID,\n"
-                     "  BUH_ACCOUNT.NAME,\n"
-                     "  BUH_ACCOUNT.DAY_WARNING,\n"
-                     "  USERS.LOGIN || ' ( ' || USERS.FIO || ' )' USERS_NAME\n"
-                     "FROM BUH_HISTORY\n"
-                     "LEFT JOIN BUH_ACCOUNT ON BUH_ACCOUNT.ID = BUH_HISTORY.BUH_ACCOUNT_ID\n"
-                     "LEFT JOIN USERS ON USERS.ID = BUH_HISTORY.USERS_ID\n"
-                     "WHERE\n";
-
 // The assignment check does not look at the assignment's switch.
 const char kConditions[] =
     "      (BUH_HISTORY.ORGANIZATION_ID = :ORGANIZATION_ID)\n"
@@ -72,21 +53,11 @@ OperationsBuild buildOperationsStatement(const OperationsFilter& filter) {
     params.insert(QStringLiteral("DT_ACTUAL_NULL"), filter.events == EventType::OpenOnly ? 0 : -1);
     params.insert(QStringLiteral("DT_ACTUAL_NOT_NULL"),
                   filter.events == EventType::SubmittedOnly ? 0 : -1);
-    build.statement.sql =
-        QString::fromUtf8(kHead) + QString::fromUtf8(kConditions) + QString::fromUtf8(kOrder);
+    build.statement.sql = listHead(ListNames::Operations) + QString::fromUtf8(kConditions) +
+                          QString::fromUtf8(kOrder);
     build.statement.rowConditions = QString::fromUtf8(kConditions);
     build.statement.allOrganisations = false;
     return build;
-}
-
-QString operationsRefreshSql() {
-    return QString::fromUtf8(kHead) + QStringLiteral("(BUH_HISTORY.ID = :OLD_ID)");
-}
-
-QString operationsUpdateSql() {
-    // An empty record date asks the database to stamp the save.
-    return QStringLiteral("UPDATE BUH_HISTORY SET DT_ACTUAL = :DT_ACTUAL, COMMENTS = :COMMENTS, "
-                          "USERS_ID = :USERS_ID, DT_ADD_RECORD = NULL WHERE ID = :OLD_ID");
 }
 
 QStringList assignedReportIds(fb::Attachment& attachment, int organisationId) {

@@ -35,11 +35,6 @@ struct OperationsBuild {
 // the end month.
 OperationsBuild buildOperationsStatement(const OperationsFilter& filter);
 
-QString operationsRefreshSql();
-// The submission mark as this window writes it: the record date is left to the database, the
-// user who submitted as the row holds it.
-QString operationsUpdateSql();
-
 // The IDs of the reports assigned to the organisation, as decimal texts.
 QStringList assignedReportIds(fb::Attachment& attachment, int organisationId);
 

@@ -1,5 +1,8 @@
 #include "store/organizations.h"
 
+#include "fb/statement.h"
+#include "fb/transaction.h"
+
 namespace store::organizations {
 
 DatasetSql list() {
@@ -25,6 +28,20 @@ DatasetSql list() {
 QString pickerSelect() {
     return QStringLiteral("SELECT ID, NAME, BUH_TAX_SYSTEM_MAIN, BUH_TAX_SYSTEM_ADDIT FROM "
                           "ORGANIZATION ORDER BY NAME");
+}
+
+std::optional<QString> name(fb::Attachment& attachment, int organisationId) {
+    fb::Transaction transaction(attachment, fb::Transaction::Mode::ReadOnly);
+    fb::Statement query(transaction,
+                        QStringLiteral("SELECT NAME FROM ORGANIZATION WHERE ID = :ID"));
+    query.setParam(QStringLiteral("ID"), organisationId);
+    query.open();
+    std::optional<QString> found;
+    if (query.fetch())
+        found = query.value(0).toString();
+    query.close();
+    transaction.commit();
+    return found;
 }
 
 } // namespace store::organizations

@@ -34,4 +34,17 @@ qint64 countEntries(fb::Attachment& attachment, int reportId) {
     return qDelBuhAccount.fetch() ? qDelBuhAccount.value(0).toLongLong() : 0;
 }
 
+std::optional<QString> name(fb::Attachment& attachment, int reportId) {
+    fb::Transaction transaction(attachment, fb::Transaction::Mode::ReadOnly);
+    fb::Statement query(transaction, QStringLiteral("SELECT NAME FROM BUH_ACCOUNT WHERE ID = :ID"));
+    query.setParam(QStringLiteral("ID"), reportId);
+    query.open();
+    std::optional<QString> found;
+    if (query.fetch())
+        found = query.value(0).toString();
+    query.close();
+    transaction.commit();
+    return found;
+}
+
 } // namespace store::reports

@@ -6,21 +6,28 @@
 namespace store {
 namespace {
 
-const char kHead[] = "SELECT\n"
-                     "  BUH_HISTORY.ID,\n"
-                     "  BUH_HISTORY.ORGANIZATION_ID,\n"
-                     "  BUH_HISTORY.BUH_ACCOUNT_ID,\n"
-                     "  BUH_HISTORY.CYCLING,\n"
-                     "  BUH_HISTORY.DT_END_ACCOUNT,\n"
-                     "  BUH_HISTORY.DT_ACTION,\n"
-                     "  BUH_HISTORY.DT_ACTUAL,\n"
-                     "  BUH_HISTORY.DT_ADD_RECORD,\n"
-                     "  BUH_HISTORY.COMMENTS,\n"
-                     "  BUH_HISTORY.USERS_ID,\n"
-                     "  BUH_ACCOUNT.NAME BUH_ACCOUNT_NAME,\n"
-                     "  BUH_ACCOUNT.DAY_WARNING,\n"
-                     "  USERS_SDAL.LOGIN || ' ( ' || USERS_SDAL.FIO || ' )' USERS_SDAL_NAME,\n"
-                     "  ORGANIZATION.NAME ORGANIZATION_NAME\n";
+// The columns both schedule lists read; the two name the report's and the marking user's
+// columns differently, as their print templates know them.
+QString selectList(ListNames names) {
+    const bool schedule = names == ListNames::Schedule;
+    return QStringLiteral("SELECT\n"
+                          "  BUH_HISTORY.ID,\n"
+                          "  BUH_HISTORY.ORGANIZATION_ID,\n"
+                          "  BUH_HISTORY.BUH_ACCOUNT_ID,\n"
+                          "  BUH_HISTORY.CYCLING,\n"
+                          "  BUH_HISTORY.DT_END_ACCOUNT,\n"
+                          "  BUH_HISTORY.DT_ACTION,\n"
+                          "  BUH_HISTORY.DT_ACTUAL,\n"
+                          "  BUH_HISTORY.DT_ADD_RECORD,\n"
+                          "  BUH_HISTORY.COMMENTS,\n"
+                          "  BUH_HISTORY.USERS_ID,\n"
+                          "  BUH_ACCOUNT.NAME %1,\n"
+                          "  BUH_ACCOUNT.DAY_WARNING,\n"
+                          "  USERS_SDAL.LOGIN || ' ( ' || USERS_SDAL.FIO || ' )' %2,\n"
+                          "  ORGANIZATION.NAME ORGANIZATION_NAME\n")
+        .arg(schedule ? QStringLiteral("BUH_ACCOUNT_NAME") : QStringLiteral("NAME"),
+             schedule ? QStringLiteral("USERS_SDAL_NAME") : QStringLiteral("USERS_NAME"));
+}
 
 const char kFrom[] = "FROM BUH_HISTORY\n"
                      "LEFT JOIN USERS USERS_SDAL ON USERS_SDAL.ID = BUH_HISTORY.USERS_ID\n"
@@ -83,22 +90,17 @@ QDate periodEnd(const ScheduleFilter& filter) {
     return first.addDays(first.daysInMonth() - 1);
 }
 
-QString scheduleHead() {
-    return QString::fromUtf8(kHead) + QString::fromUtf8(kFrom);
+QString listHead(ListNames names) {
+    return selectList(names) + QString::fromUtf8(kFrom);
 }
 
-QString scheduleRefreshSql() {
-    return scheduleHead() + QStringLiteral("(BUH_HISTORY.ID = :OLD_ID)");
+QString listRowSql(ListNames names) {
+    return listHead(names) + QStringLiteral("(BUH_HISTORY.ID = :OLD_ID)");
 }
 
-QString scheduleUpdateSql() {
-    // No record date of the client's: an empty one asks the database to stamp the save.
-    return QStringLiteral("UPDATE BUH_HISTORY SET DT_ACTUAL = :DT_ACTUAL, DT_ADD_RECORD = NULL, "
-                          "COMMENTS = :COMMENTS, USERS_ID = :USERS_ID WHERE ID = :OLD_ID");
-}
-
-QString scheduleDeleteSql() {
-    return QStringLiteral("DELETE FROM BUH_HISTORY WHERE ID = :OLD_ID");
+QString reportNameField(ListNames names) {
+    return names == ListNames::Schedule ? QStringLiteral("BUH_ACCOUNT_NAME")
+                                        : QStringLiteral("NAME");
 }
 
 QString sortExpression(const QString& field) {
@@ -119,6 +121,15 @@ QString sortExpression(const QString& field) {
         {QStringLiteral("ORGANIZATION_NAME"), QStringLiteral("ORGANIZATION.NAME")},
     };
     return expressions.value(field.toUpper());
+}
+
+ScheduleStatement dueStatement(const QString& statusCondition, const QDate& today) {
+    ScheduleStatement statement;
+    statement.sql = listHead(ListNames::Schedule) + QStringLiteral("  ") + statusCondition +
+                    QStringLiteral("\nORDER BY BUH_HISTORY.DT_ACTION, ORGANIZATION.NAME, "
+                                   "BUH_ACCOUNT.NAME");
+    statement.params.insert(QStringLiteral("TODAY"), today);
+    return statement;
 }
 
 bool exceedsStatementLimit(const QString& sql) {
@@ -164,7 +175,7 @@ ScheduleBuild buildScheduleStatement(const ScheduleFilter& filter, const QDate& 
         filter.oneOrganisation ? QString() : QString::fromUtf8(kOrganisations);
 
     ScheduleStatement& st = build.statement;
-    st.sql = QString::fromUtf8(kHead) + QString::fromUtf8(kFrom) + QString::fromUtf8(kReportLine) +
+    st.sql = listHead(ListNames::Schedule) + QString::fromUtf8(kReportLine) +
              QString::fromUtf8(kPeriodLine) + QString::fromUtf8(kUserLine) +
              QString::fromUtf8(kOrganisationLine) + status + organisations + orderBy(sort);
     st.rowConditions = QString::fromUtf8(kReportLine) + QString::fromUtf8(kPeriodLine) +

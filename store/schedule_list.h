@@ -69,16 +69,24 @@ struct ScheduleBuild {
 ScheduleBuild buildScheduleStatement(const ScheduleFilter& filter, const QDate& today,
                                      const std::optional<ScheduleSort>& sort = std::nullopt);
 
+// The two schedule lists: the main window's and the organisation operations window's. They read
+// the same columns; the report's name is BUH_ACCOUNT_NAME or NAME, the marking user's
+// USERS_SDAL_NAME or USERS_NAME, as each list's print templates name them.
+enum class ListNames { Schedule, Operations };
+
 // The select list and joins that head every schedule statement, ending with the line WHERE.
-QString scheduleHead();
+QString listHead(ListNames names);
 // Re-reads one row of the list (parameter OLD_ID).
-QString scheduleRefreshSql();
-// Writes the submission mark of the main window's list; the database stamps DT_ADD_RECORD.
-QString scheduleUpdateSql();
-QString scheduleDeleteSql();
+QString listRowSql(ListNames names);
+// The field that holds the report's name.
+QString reportNameField(ListNames names);
 
 // The SQL expression a field of the select list is ordered by; empty for an unknown field.
 QString sortExpression(const QString& field);
+
+// Entries that match the status condition (which may use the parameter TODAY), over the whole
+// schedule, by deadline, organisation and report: the reminder's list.
+ScheduleStatement dueStatement(const QString& statusCondition, const QDate& today);
 
 bool exceedsStatementLimit(const QString& sql);
 

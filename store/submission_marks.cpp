@@ -8,22 +8,25 @@
 namespace store::marks {
 namespace {
 
-bool write(fb::Attachment& attachment, int id, const QVariant& day, const QVariant& comment,
-           const QVariant& userId) {
+RowWrite write(fb::Attachment& attachment, int id, const QVariant& day, const QVariant& comment,
+               const std::optional<QVariant>& userId) {
+    // An empty record date asks the database to stamp the save.
+    const QString sql =
+        QStringLiteral("UPDATE BUH_HISTORY SET DT_ACTUAL = :DT_ACTUAL, "
+                       "COMMENTS = :COMMENTS, DT_ADD_RECORD = NULL%1 WHERE ID = :ID")
+            .arg(userId ? QStringLiteral(", USERS_ID = :USERS_ID") : QString());
     return fb::retryOnWriteConflict([&] {
         fb::Transaction transaction(attachment);
-        fb::Statement update(
-            transaction,
-            QStringLiteral("UPDATE BUH_HISTORY SET DT_ACTUAL = :DT_ACTUAL, COMMENTS = :COMMENTS, "
-                           "USERS_ID = :USERS_ID, DT_ADD_RECORD = NULL WHERE ID = :ID"));
+        fb::Statement update(transaction, sql);
         update.setParam(QStringLiteral("DT_ACTUAL"), day);
         update.setParam(QStringLiteral("COMMENTS"), comment);
-        update.setParam(QStringLiteral("USERS_ID"), userId);
+        if (userId)
+            update.setParam(QStringLiteral("USERS_ID"), *userId);
         update.setParam(QStringLiteral("ID"), id);
         update.execute();
         const bool found = update.affectedRows() > 0;
         transaction.commit();
-        return found;
+        return found ? RowWrite::Stored : RowWrite::Gone;
     });
 }
 
@@ -56,13 +59,14 @@ std::optional<Entry> read(fb::Attachment& attachment, int id) {
     return entry;
 }
 
-bool mark(fb::Attachment& attachment, int id, const QDate& day, const QString& comment,
-          int userId) {
+RowWrite mark(fb::Attachment& attachment, int id, const QDate& day, const QString& comment,
+              std::optional<int> userId) {
     return write(attachment, id, day.startOfDay(),
-                 comment.isEmpty() ? QVariant() : QVariant(comment), userId);
+                 comment.isEmpty() ? QVariant() : QVariant(comment),
+                 userId ? std::optional<QVariant>(*userId) : std::nullopt);
 }
 
-bool unmark(fb::Attachment& attachment, int id) {
+RowWrite unmark(fb::Attachment& attachment, int id) {
     return write(attachment, id, QVariant(), QVariant(), QVariant());
 }
 

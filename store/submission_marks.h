@@ -1,5 +1,7 @@
 #pragma once
 
+#include "store/row_write.h"
+
 #include <QDate>
 #include <QDateTime>
 #include <QString>
@@ -10,8 +12,8 @@ namespace fb {
 class Attachment;
 }
 
-// One schedule entry's submission mark, read and written outside the windows (the
-// command-line tool), with the same columns the windows write.
+// One schedule entry's submission mark, read and written: the one way both schedule windows and
+// the command-line tool mark an entry.
 namespace store::marks {
 
 struct Entry {
@@ -28,10 +30,13 @@ struct Entry {
 // Nothing when there is no such entry. Throws fb::Error.
 std::optional<Entry> read(fb::Attachment& attachment, int id);
 
-// Marks the entry as submitted on the day, with the comment, by the user; the database stamps
-// the record date. False when there is no such entry. Throws fb::Error.
-bool mark(fb::Attachment& attachment, int id, const QDate& day, const QString& comment, int userId);
-// Takes the mark back. False when there is no such entry.
-bool unmark(fb::Attachment& attachment, int id);
+// Marks the entry as submitted on the day, with the comment (empty: none), by the user; without
+// a user the entry keeps the one it names. The database stamps the record date (and, on a
+// shared database, the seat's user). Each is one transaction, tried again on a write conflict.
+// Throws fb::Error.
+RowWrite mark(fb::Attachment& attachment, int id, const QDate& day, const QString& comment,
+              std::optional<int> userId);
+// Takes the mark back: no date, comment or user.
+RowWrite unmark(fb::Attachment& attachment, int id);
 
 } // namespace store::marks

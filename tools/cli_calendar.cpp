@@ -7,7 +7,7 @@
 #include "fb/attachment.h"
 #include "fb/error.h"
 #include "fb/statement.h"
-#include "fb/transaction.h"
+#include "store/history.h"
 
 #include <QDateTime>
 #include <QFileInfo>
@@ -154,18 +154,11 @@ int runIcs(QStringList args) {
     std::unique_ptr<fb::Attachment> attachment = openDatabase(options);
 
     QList<ical_export::Entry> entries;
-    {
-        fb::Transaction transaction(*attachment, fb::Transaction::Mode::ReadOnly);
-        fb::Statement query(transaction, statement.sql);
-        query.setParams(statement.params);
-        query.open();
-        const auto field = [&query](const QString& name) { return query.value(name); };
-        while (query.fetch()) {
-            entries.append(ical_export::entryFrom(field, QStringLiteral("BUH_ACCOUNT_NAME"),
-                                                  QString(), now, today));
-        }
-        transaction.commit();
-    }
+    store::readListRows(*attachment, statement, [&](const fb::Statement& row) {
+        const auto field = [&row](const QString& name) { return row.value(name); };
+        entries.append(ical_export::entryFrom(field, QStringLiteral("BUH_ACCOUNT_NAME"), QString(),
+                                              now, today));
+    });
     try {
         ical_export::writeFile(entries, out, QDateTime::currentDateTimeUtc());
     } catch (const ical_export::WriteError& e) {

@@ -18,7 +18,6 @@
 #include "fb/attachment.h"
 #include "fb/error.h"
 #include "fb/statement.h"
-#include "fb/transaction.h"
 #include "schedule/holiday_map.h"
 #include "schedule/periods.h"
 #include "schedule/schedule_correction.h"
@@ -27,6 +26,8 @@
 #include "status/schedule_filter.h"
 #include "status/schedule_statistics.h"
 #include "store/database_creator.h"
+#include "store/history.h"
+#include "store/reports.h"
 #include "store/schedule_list.h"
 
 #include <QCoreApplication>
@@ -158,15 +159,8 @@ int runGenerate(const Options& options) {
     FixedClock clock;
     clock.setToday(options.today());
     std::unique_ptr<fb::Attachment> attachment = openDatabase(options);
-    if (report) {
-        fb::Transaction transaction(*attachment, fb::Transaction::Mode::ReadOnly);
-        fb::Statement query(transaction,
-                            QStringLiteral("SELECT DEL FROM BUH_ACCOUNT WHERE ID = :ID"));
-        query.setParam(QStringLiteral("ID"), *report);
-        query.open();
-        if (!query.fetch())
-            throw Failure{kExitUsage, QStringLiteral("no report with ID %1").arg(*report)};
-    }
+    if (report && !store::reports::name(*attachment, *report))
+        throw Failure{kExitUsage, QStringLiteral("no report with ID %1").arg(*report)};
 
     ScheduleEngine engine(*attachment, clock);
     const RunResult result = engine.CreateBuhHistoryForAccount(report.value_or(-1));
@@ -212,33 +206,22 @@ int runDue(const Options& options, bool notify) {
     const std::optional<QString> db = options.text(QStringLiteral("--db"));
     std::unique_ptr<fb::Attachment> attachment = openDatabaseAt(db ? *db : programDatabase());
     const QSet<BuhEntryStatus> due = {BuhEntryStatus::AlarmNeSdan, BuhEntryStatus::Warning};
-    const QString sql =
-        QStringLiteral(
-            "SELECT BUH_HISTORY.ID, BUH_HISTORY.DT_ACTION, BUH_HISTORY.DT_ACTUAL, "
-            "BUH_HISTORY.DT_ADD_RECORD, BUH_ACCOUNT.DAY_WARNING, BUH_HISTORY.CYCLING, "
-            "BUH_HISTORY.DT_END_ACCOUNT, ORGANIZATION.NAME, BUH_ACCOUNT.NAME FROM BUH_HISTORY "
-            "LEFT JOIN BUH_ACCOUNT ON BUH_ACCOUNT.ID = BUH_HISTORY.BUH_ACCOUNT_ID "
-            "LEFT JOIN ORGANIZATION ON ORGANIZATION.ID = BUH_HISTORY.ORGANIZATION_ID WHERE %1 "
-            "ORDER BY BUH_HISTORY.DT_ACTION, ORGANIZATION.NAME, BUH_ACCOUNT.NAME")
-            .arg(statusFilterSql(due, QStringLiteral("DATE '%1'").arg(isoDate(today))));
-
-    fb::Transaction transaction(*attachment, fb::Transaction::Mode::ReadOnly);
-    fb::Statement query(transaction, sql);
-    query.open();
+    const store::ScheduleStatement list =
+        store::dueStatement(statusFilterSql(due, QStringLiteral(":TODAY")), today);
     const QDateTime now(today, QTime(12, 0));
     QList<DueEntry> entries;
-    while (query.fetch()) {
-        const BuhEntry entry =
-            buhEntryFrom([&](const QString& field) { return query.value(field); });
+    store::readListRows(*attachment, list, [&](const fb::Statement& row) {
+        const BuhEntry entry = buhEntryFrom([&](const QString& field) { return row.value(field); });
         const std::optional<BuhEntryStatus> status = entryStatus(entry, now, today);
-        entries.append({entry.dtAction.date(), status == BuhEntryStatus::AlarmNeSdan,
-                        query.value(7).toString(), query.value(8).toString()});
+        const QString organisation = row.value(QStringLiteral("ORGANIZATION_NAME")).toString();
+        const QString report = row.value(QStringLiteral("BUH_ACCOUNT_NAME")).toString();
+        entries.append(
+            {entry.dtAction.date(), status == BuhEntryStatus::AlarmNeSdan, organisation, report});
         if (!notify)
             printLine(QStringLiteral("%1\t%2\t%3\t%4")
                           .arg(isoDate(entry.dtAction.date()), statusText(status),
-                               shown(query.value(7).toString()), shown(query.value(8).toString())));
-    }
-    transaction.commit();
+                               shown(organisation), shown(report)));
+    });
     attachment->detach();
     if (!notify)
         return kExitOk;
@@ -272,21 +255,10 @@ int runList(const Options& options, bool allDates) {
     const QDate today = options.today();
     const store::ScheduleStatement statement = scheduleStatement(options, allDates, today);
     std::unique_ptr<fb::Attachment> attachment = openDatabase(options);
-    fb::Transaction transaction(*attachment, fb::Transaction::Mode::ReadOnly);
-    fb::Statement query(transaction, statement.sql);
-    query.setParams(statement.params);
-    query.open();
     const QDateTime now(today, QTime(12, 0));
-    const auto field = [&](const char* name) { return query.value(QString::fromLatin1(name)); };
-    while (query.fetch()) {
-        BuhEntry entry;
-        entry.id = field("ID");
-        entry.dtAction = field("DT_ACTION").toDateTime();
-        entry.dtActual = field("DT_ACTUAL").toDateTime();
-        entry.dtAddRecord = field("DT_ADD_RECORD").toDateTime();
-        entry.dayWarning = field("DAY_WARNING");
-        entry.cycling = field("CYCLING");
-        entry.dtEndAccount = field("DT_END_ACCOUNT").toDateTime().date();
+    store::readListRows(*attachment, statement, [&](const fb::Statement& row) {
+        const auto field = [&](const char* name) { return row.value(QString::fromLatin1(name)); };
+        const BuhEntry entry = buhEntryFrom([&](const QString& name) { return row.value(name); });
         const QStringList columns{field("ID").toString(),
                                   isoDay(field("DT_END_ACCOUNT")),
                                   isoDay(field("DT_ACTION")),
@@ -296,8 +268,7 @@ int runList(const Options& options, bool allDates) {
                                   shown(field("ORGANIZATION_NAME").toString()),
                                   statusName(entryStatus(entry, now, today))};
         printLine(columns.join(QLatin1Char('\t')));
-    }
-    transaction.commit();
+    });
     return kExitOk;
 }
 

@@ -53,7 +53,7 @@ int runMark(const Options& options) {
     requireWin1251(QStringLiteral("--comment"), comment);
     std::unique_ptr<fb::Attachment> attachment = openDatabase(options);
     const int user = markingUser(*attachment, options);
-    if (!store::marks::mark(*attachment, id, day, comment, user))
+    if (store::marks::mark(*attachment, id, day, comment, user) == store::RowWrite::Gone)
         throw noEntry(id);
     printLine(QStringLiteral("marked %1 by %2")
                   .arg(id)
@@ -64,7 +64,7 @@ int runMark(const Options& options) {
 int runUnmark(const Options& options) {
     const int id = entryId(options);
     std::unique_ptr<fb::Attachment> attachment = openDatabase(options);
-    if (!store::marks::unmark(*attachment, id))
+    if (store::marks::unmark(*attachment, id) == store::RowWrite::Gone)
         throw noEntry(id);
     printLine(QStringLiteral("unmarked %1").arg(id));
     return kExitOk;

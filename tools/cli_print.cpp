@@ -4,13 +4,15 @@
 
 #include "fb/attachment.h"
 #include "fb/statement.h"
-#include "fb/transaction.h"
 #include "report/exports.h"
 #include "report/report.h"
 #include "report/row_source.h"
 #include "report/template_file.h"
 #include "status/print_fields.h"
 #include "status/schedule_statistics.h"
+#include "store/history.h"
+#include "store/organizations.h"
+#include "store/reports.h"
 
 #include <QDir>
 #include <QFile>
@@ -28,32 +30,24 @@ QString monthItem(int month) {
         .arg(QString::fromUtf8(names[month - 1]));
 }
 
-QString nameOf(fb::Attachment& attachment, const char* table, int id) {
-    fb::Transaction tr(attachment, fb::Transaction::Mode::ReadOnly);
-    fb::Statement query(
-        tr, QStringLiteral("SELECT NAME FROM %1 WHERE ID = :ID").arg(QString::fromLatin1(table)));
-    query.setParam(QStringLiteral("ID"), id);
-    query.open();
-    const QString name = query.fetch() ? query.value(0).toString() : QString();
-    tr.commit();
-    return name;
-}
-
 void setVariables(report::Report& rep, const CliPrintJob& job, fb::Attachment& attachment) {
     const store::ScheduleFilter& f = job.filter;
     rep.setVariable(QStringLiteral("Memo_BuhAccounts"),
-                    f.reportId == -1 ? QStringLiteral("Любая бухгалтерская отчётность")
-                                     : nameOf(attachment, "BUH_ACCOUNT", f.reportId));
+                    f.reportId == -1
+                        ? QStringLiteral("Любая бухгалтерская отчётность")
+                        : store::reports::name(attachment, f.reportId).value_or(QString()));
     rep.setVariable(QStringLiteral("Memo_BuhDT"),
                     f.allDates ? QStringLiteral("Все отчёты, хранящиеся в базе данных")
                                : QStringLiteral("C :  ") + monthItem(f.beginMonth) +
                                      QLatin1Char(' ') + QString::number(f.beginYear) +
                                      QStringLiteral("       По :  ") + monthItem(f.endMonth) +
                                      QLatin1Char(' ') + QString::number(f.endYear));
-    rep.setVariable(QStringLiteral("Memo_BuhOrg"),
-                    f.oneOrganisation ? QStringLiteral("Одна определённая организация - ") +
-                                            nameOf(attachment, "ORGANIZATION", f.organisationId)
-                                      : QStringLiteral("Все организации"));
+    rep.setVariable(
+        QStringLiteral("Memo_BuhOrg"),
+        f.oneOrganisation
+            ? QStringLiteral("Одна определённая организация - ") +
+                  store::organizations::name(attachment, f.organisationId).value_or(QString())
+            : QStringLiteral("Все организации"));
     const QList<std::pair<BuhEntryStatus, const char*>> flags{
         {BuhEntryStatus::NeSdan, "Memo_Buh_NeSdan"},
         {BuhEntryStatus::Warning, "Memo_Buh_Warning"},
@@ -79,17 +73,16 @@ void setVariables(report::Report& rep, const CliPrintJob& job, fb::Attachment& a
 
 // The list with the fields the templates compute, read at once: a mailing prints it whole.
 void readList(report::TableRowSource& rows, const CliPrintJob& job, fb::Attachment& attachment) {
-    fb::Transaction tr(attachment, fb::Transaction::Mode::ReadOnly);
-    fb::Statement query(tr, job.statement.sql);
-    query.setParams(job.statement.params);
-    query.open();
-    QStringList fields;
-    for (int i = 0; i < query.columnCount(); ++i)
-        fields << query.columnName(i);
-    const int own = static_cast<int>(fields.size());
-    rows.setFields(fields + printFieldNames());
     const QDateTime now(job.today, QTime(12, 0));
-    while (query.fetch()) {
+    int own = 0;
+    const auto columns = [&](const fb::Statement& query) {
+        QStringList fields;
+        for (int i = 0; i < query.columnCount(); ++i)
+            fields << query.columnName(i);
+        own = static_cast<int>(fields.size());
+        rows.setFields(fields + printFieldNames());
+    };
+    const auto readRow = [&](const fb::Statement& query) {
         QVector<QVariant> row;
         row.reserve(own + 5);
         for (int i = 0; i < own; ++i)
@@ -98,8 +91,8 @@ void readList(report::TableRowSource& rows, const CliPrintJob& job, fb::Attachme
         const PrintFields p = printFields(entry, now, job.today, ScheduleWindow::ScheduleTab);
         row << p.period << p.cycling << p.status << p.colour << p.mark;
         rows.addRow(std::move(row));
-    }
-    tr.commit();
+    };
+    store::readListRows(attachment, job.statement, readRow, columns);
 }
 
 } // namespace

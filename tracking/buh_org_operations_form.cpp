@@ -12,6 +12,7 @@
 #include "status/entry_status.h"
 #include "store/history.h"
 #include "store/operations_list.h"
+#include "tracking/schedule_list_controller.h"
 #include "tracking/submission_marking.h"
 #include "widgets/button_edit.h"
 #include "widgets/caption_strip.h"
@@ -86,14 +87,9 @@ TBuhOrgOperationsForm::TBuhOrgOperationsForm(BooksEnvironment& env, int organisa
     setWindowFlag(Qt::WindowMaximizeButtonHint);
     setMinimumSize(920, 630);
 
-    qBuhHistory = new fb::Dataset(env.attachment, this);
+    m_controller = new ScheduleListController(env.attachment, store::ListNames::Operations, this);
+    qBuhHistory = &m_controller->list();
     qBuhHistory->setObjectName(QStringLiteral("qBuhHistory"));
-    qBuhHistory->setFetchStep(200);
-    // The counters count the rows of the list in the snapshot the list is read in.
-    qBuhHistory->setSnapshotReads(true);
-    qBuhHistory->setGenerator(QStringLiteral("GEN_BUH_HISTORY_ID"));
-    qBuhHistory->setRefreshSql(store::operationsRefreshSql());
-    qBuhHistory->setUpdateSql(store::operationsUpdateSql());
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 6);
@@ -147,8 +143,8 @@ TBuhOrgOperationsForm::TBuhOrgOperationsForm(BooksEnvironment& env, int organisa
     entry_trail::installOperationsTrail(*this);
 
     m_marking = std::make_unique<SubmissionMarking>(
-        env.attachment, *qBuhHistory, env.dialogs, env.clock, this,
-        SubmissionMarking::Options{QStringLiteral("NAME"), env.sharedDatabase, env.seatUserId});
+        *m_controller, env.dialogs, env.clock, this,
+        SubmissionMarking::Options{env.sharedDatabase, env.seatUserId});
 
     connect(SBtn_Filter, &QPushButton::clicked, this, &TBuhOrgOperationsForm::SBtn_FilterClick);
     connect(SBtn_Acc_Set, &QPushButton::clicked, this, &TBuhOrgOperationsForm::SBtn_Acc_SetClick);
@@ -457,7 +453,7 @@ void TBuhOrgOperationsForm::resetCounters() {
 
 void TBuhOrgOperationsForm::closeList() {
     // The comment memo keeps its text.
-    qBuhHistory->close();
+    m_controller->close();
 }
 
 void TBuhOrgOperationsForm::SBtn_FilterClick() {
@@ -473,19 +469,14 @@ void TBuhOrgOperationsForm::SBtn_FilterClick() {
     filter.events = RBtn_Buh_Sdan->isChecked()     ? store::EventType::SubmittedOnly
                     : RBtn_Buh_Nesdan->isChecked() ? store::EventType::OpenOnly
                                                    : store::EventType::All;
-    const store::OperationsBuild build = store::buildOperationsStatement(filter);
-    if (build.beginAfterEnd) {
-        m_env.dialogs.error(this, QStringLiteral("Дата начала больше, чем дата окончания отчёта."),
-                            QStringLiteral("Неверно указаны даты отчёта"));
-        return;
-    }
-    qBuhHistory->setSelectSql(build.statement.sql);
-    for (auto it = build.statement.params.constBegin(); it != build.statement.params.constEnd();
-         ++it)
-        qBuhHistory->setParam(it.key(), it.value());
     try {
-        qBuhHistory->open();
-        CountOrgStatuses(build.statement);
+        if (!m_controller->show(filter)) {
+            m_env.dialogs.error(this,
+                                QStringLiteral("Дата начала больше, чем дата окончания отчёта."),
+                                QStringLiteral("Неверно указаны даты отчёта"));
+            return;
+        }
+        CountOrgStatuses();
     } catch (const fb::Error& e) {
         closeList();
         if (!e.isConnectionLost())
@@ -493,19 +484,17 @@ void TBuhOrgOperationsForm::SBtn_FilterClick() {
     }
 }
 
-void TBuhOrgOperationsForm::CountOrgStatuses(const store::ScheduleStatement& list) {
-    // One aggregate pass over the rows of the list just opened; the grid is not walked.
-    {
-        const QString day = QStringLiteral(":COUNT_TODAY");
-        const store::ListCounts counts =
-            store::countListRows(qBuhHistory->cursorTransaction(), list,
-                                 {statusPredicate(BuhEntryStatus::Warning, day),
-                                  statusPredicate(BuhEntryStatus::AlarmNeSdan, day)},
-                                 {{QStringLiteral("COUNT_TODAY"), m_env.clock.today()}});
-        Label_Warning_MinDays->setText(QString::number(counts.matching.value(0)));
-        Label_Warning_Alarm->setText(QString::number(counts.matching.value(1)));
-        Label_BuhCount->setText(QString::number(counts.total));
-    }
+void TBuhOrgOperationsForm::CountOrgStatuses() {
+    // One aggregate pass over the rows of the list just opened, in the snapshot it was read in;
+    // the grid is not walked.
+    const QString day = QStringLiteral(":COUNT_TODAY");
+    const store::ListCounts counts =
+        m_controller->countAsRead({statusPredicate(BuhEntryStatus::Warning, day),
+                                   statusPredicate(BuhEntryStatus::AlarmNeSdan, day)},
+                                  {{QStringLiteral("COUNT_TODAY"), m_env.clock.today()}});
+    Label_Warning_MinDays->setText(QString::number(counts.matching.value(0)));
+    Label_Warning_Alarm->setText(QString::number(counts.matching.value(1)));
+    Label_BuhCount->setText(QString::number(counts.total));
 }
 
 void TBuhOrgOperationsForm::SBtn_Acc_SetClick() {

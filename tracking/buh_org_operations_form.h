@@ -17,11 +17,9 @@ class QPushButton;
 class QRadioButton;
 class SpinEdit;
 class SubmissionMarking;
+class ScheduleListController;
 namespace fb {
 class Dataset;
-}
-namespace store {
-struct ScheduleStatement;
 }
 
 // "Операции над бухгалтерскими отчётами": the schedule of one organisation, limited to the
@@ -88,7 +86,7 @@ private:
     QWidget* buildCounters();
     void buildGrid();
     void closeList();
-    void CountOrgStatuses(const store::ScheduleStatement& list);
+    void CountOrgStatuses();
     void resetCounters();
     void paintPeriodControls(bool enabled);
 
@@ -97,6 +95,7 @@ private:
     QString m_organisationName;
     int m_reportId = -1;
     QStringList m_reportIds;
+    ScheduleListController* m_controller = nullptr;
     std::unique_ptr<SubmissionMarking> m_marking;
     bool m_centred = false;
 };

@@ -7,6 +7,7 @@
 #include "core/clock.h"
 #include "fb/dataset.h"
 #include "status/entry_status.h"
+#include "tracking/schedule_list_controller.h"
 #include "tracking/statistics_panel.h"
 #include "tracking/submission_marking.h"
 #include "widgets/button_edit.h"
@@ -61,17 +62,9 @@ ScheduleTab::ScheduleTab(fb::Attachment& attachment, Dialogs* dialogs, const Clo
                          QWidget* parent)
     : QWidget(parent), m_attachment(attachment), m_dialogs(dialogs), m_clock(clock) {
     setObjectName(QStringLiteral("TS_BuhShedule"));
-    qBuhAccShed = new fb::Dataset(attachment, this);
+    m_controller = new ScheduleListController(attachment, store::ListNames::Schedule, this);
+    qBuhAccShed = &m_controller->list();
     qBuhAccShed->setObjectName(QStringLiteral("qBuhAccShed"));
-    qBuhAccShed->setFetchStep(200);
-    // The rows fetched as the user scrolls are those of the show: counts and deletions take
-    // exactly them.
-    qBuhAccShed->setSnapshotReads(true);
-    qBuhAccShed->setKeyField(QStringLiteral("ID"));
-    qBuhAccShed->setGenerator(QStringLiteral("GEN_BUH_HISTORY_ID"));
-    qBuhAccShed->setRefreshSql(store::scheduleRefreshSql());
-    qBuhAccShed->setUpdateSql(store::scheduleUpdateSql());
-    qBuhAccShed->setDeleteSql(store::scheduleDeleteSql());
 
     const Clock* clk = &clock;
     const auto centred = Qt::AlignHCenter | Qt::AlignVCenter;
@@ -171,9 +164,8 @@ ScheduleTab::ScheduleTab(fb::Attachment& attachment, Dialogs* dialogs, const Clo
     split->setStretchFactor(1, 1);
     layout->addWidget(split, 1);
 
-    m_marking = std::make_unique<SubmissionMarking>(
-        attachment, *qBuhAccShed, *m_dialogs, m_clock, this,
-        SubmissionMarking::Options{QStringLiteral("BUH_ACCOUNT_NAME"), true});
+    m_marking = std::make_unique<SubmissionMarking>(*m_controller, *m_dialogs, m_clock, this,
+                                                    SubmissionMarking::Options{true});
     connectHandlers();
 }
 

@@ -13,6 +13,7 @@ class BusyIndicator;
 class ButtonEdit;
 class StatisticsPanel;
 class SubmissionMarking;
+class ScheduleListController;
 class DataGrid;
 class DatasetModel;
 class Dialogs;
@@ -101,14 +102,8 @@ public:
     // The services the tab's commands use.
     Dialogs* dialogs() const { return m_dialogs; }
     const Clock& clock() const { return m_clock; }
-    // The statement of the list shown, if one is open.
-    const std::optional<store::ScheduleStatement>& listStatement() const { return m_list; }
-    // The keys of the rows the list shows, read in the list's own snapshot on first use; empty
-    // while no list is open. Throws fb::Error.
-    const store::ListKeys& shownKeys();
-    bool shownKeysRead() const { return m_shownKeys.has_value(); }
-    // How long after a list is read its keys are read, when the window is idle.
-    static constexpr int kKeysReadDelayMs = 150;
+    // The list shown and the operations on its rows.
+    ScheduleListController& listController() const { return *m_controller; }
 
     // Handlers.
     void PM_BuhAcc_CreateClick();
@@ -136,12 +131,9 @@ private:
     void closeList();
     void qBuhAccShedAfterClose();
     void qBuhAccShedEndScroll();
-    void readShownKeysWhenIdle();
     bool listHasRows() const;
     store::ScheduleFilter currentFilter() const;
     std::optional<store::ScheduleSort> chosenSort() const;
-    // Opens the list of the statement; false when the database refused.
-    bool openList(const store::ScheduleStatement& statement);
     void showDatabaseError(const fb::Error& error);
     void paintPeriodControls(bool enabled);
 
@@ -156,9 +148,5 @@ private:
     QString m_sortField = QStringLiteral("DT_ACTION");
     bool m_sortAscending = false; // the first click on the deadline title sorts ascending
     bool m_userSorted = false;    // a sort chosen by a click applies to every new list
-    std::optional<store::ScheduleFilter> m_listFilter;
-    std::optional<store::ScheduleStatement> m_list;
-    std::optional<store::ListKeys> m_shownKeys;
-    std::vector<int> m_deletedHere; // rows of the list deleted one by one since it was read
-    QDate m_listToday;
+    ScheduleListController* m_controller = nullptr;
 };

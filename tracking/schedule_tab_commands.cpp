@@ -2,6 +2,8 @@
 // the popup menu, marking, deletion and statistics. The layout is in schedule_tab.cpp.
 #include "tracking/schedule_tab.h"
 
+#include "tracking/schedule_list_controller.h"
+
 #include "books/books_environment.h"
 #include "books/buh_account_form.h"
 #include "books/organization_form.h"
@@ -107,14 +109,6 @@ void ScheduleTab::connectHandlers() {
     for (auto signal : {&fb::Dataset::stateChanged, &fb::Dataset::resetDone,
                         &fb::Dataset::rowRemoved, &fb::Dataset::rowsInserted})
         connect(qBuhAccShed, signal, this, &ScheduleTab::PM_BuhAccShedPopup);
-    // A list read again (a new show, a sort, another seat's change) is a new snapshot.
-    connect(qBuhAccShed, &fb::Dataset::reread, this, [this] {
-        m_shownKeys.reset();
-        m_deletedHere.clear();
-        // The keys are read once the first rows are on the screen, so that a count or a
-        // delete asked for a moment later finds them ready.
-        QTimer::singleShot(kKeysReadDelayMs, this, &ScheduleTab::readShownKeysWhenIdle);
-    });
 }
 
 // --- filters ---
@@ -242,33 +236,7 @@ void ScheduleTab::CB_BuhOrgButtonClick() {
 // --- the list ---
 
 void ScheduleTab::closeList() {
-    qBuhAccShed->close();
-    m_list.reset();
-    m_listFilter.reset();
-    m_shownKeys.reset();
-    m_deletedHere.clear();
-}
-
-void ScheduleTab::readShownKeysWhenIdle() {
-    if (m_shownKeys || !m_list || !qBuhAccShed->isOpen())
-        return;
-    try {
-        shownKeys();
-    } catch (const fb::Error&) {
-        // Read again, and the error told, when a count or a delete needs them; a lost
-        // connection is told by the data module.
-    }
-}
-
-const store::ListKeys& ScheduleTab::shownKeys() {
-    if (!m_shownKeys) {
-        if (!m_list || !qBuhAccShed->isOpen())
-            return m_shownKeys.emplace();
-        m_shownKeys = store::readListKeys(qBuhAccShed->cursorTransaction(), *m_list);
-        for (int key : m_deletedHere)
-            m_shownKeys->remove(key);
-    }
-    return *m_shownKeys;
+    m_controller->close();
 }
 
 void ScheduleTab::qBuhAccShedAfterClose() {
@@ -289,14 +257,7 @@ void ScheduleTab::qBuhAccShedEndScroll() {
     }
     const fb::Dataset& d = *qBuhAccShed;
     const auto field = [&](const char* name) { return d.fieldValue(QString::fromLatin1(name)); };
-    BuhEntry entry;
-    entry.id = field("ID");
-    entry.dtAction = field("DT_ACTION").toDateTime();
-    entry.dtActual = field("DT_ACTUAL").toDateTime();
-    entry.dtAddRecord = field("DT_ADD_RECORD").toDateTime();
-    entry.dayWarning = field("DAY_WARNING");
-    entry.cycling = field("CYCLING");
-    entry.dtEndAccount = field("DT_END_ACCOUNT").toDate();
+    const BuhEntry entry = buhEntryFrom([&](const QString& name) { return d.fieldValue(name); });
     detailValue(QStringLiteral("Label_DT_End_Account"))
         ->setText(periodText(entry.cycling, entry.dtEndAccount));
     detailValue(QStringLiteral("Label_DT_Action"))->setText(plainDateTime(field("DT_ACTION")));
@@ -315,7 +276,7 @@ void ScheduleTab::qBuhAccShedEndScroll() {
 }
 
 bool ScheduleTab::listHasRows() const {
-    return qBuhAccShed->isOpen() && !qBuhAccShed->isEmpty();
+    return m_controller->hasRows();
 }
 
 std::optional<store::ScheduleSort> ScheduleTab::chosenSort() const {
@@ -331,26 +292,16 @@ void ScheduleTab::showDatabaseError(const fb::Error& error) {
     m_dialogs->unhandledError(error.message());
 }
 
-bool ScheduleTab::openList(const store::ScheduleStatement& statement) {
-    qBuhAccShed->setSelectSql(statement.sql);
-    for (auto it = statement.params.constBegin(); it != statement.params.constEnd(); ++it)
-        qBuhAccShed->setParam(it.key(), it.value());
-    try {
-        qBuhAccShed->open();
-    } catch (const fb::Error& e) {
-        closeList();
-        showDatabaseError(e);
-        return false;
-    }
-    return true;
-}
-
 void ScheduleTab::PM_BuhAcc_CreateClick() {
     closeList();
-    const store::ScheduleFilter filter = currentFilter();
-    const QDate today = m_clock.today();
-    const store::ScheduleBuild build = store::buildScheduleStatement(filter, today, chosenSort());
-    switch (build.error) {
+    store::ScheduleFilterError error = store::ScheduleFilterError::None;
+    try {
+        error = m_controller->show(currentFilter(), m_clock.today(), chosenSort());
+    } catch (const fb::Error& e) {
+        showDatabaseError(e);
+        return;
+    }
+    switch (error) {
     case store::ScheduleFilterError::None:
         break;
     case store::ScheduleFilterError::NoStatus:
@@ -377,11 +328,6 @@ void ScheduleTab::PM_BuhAcc_CreateClick() {
                          QStringLiteral("Превышен предел SQL-запроса"));
         return;
     }
-    if (openList(build.statement)) {
-        m_list = build.statement;
-        m_listFilter = filter;
-        m_listToday = today;
-    }
 }
 
 void ScheduleTab::DBGrid_BuhHistoryTitleBtnClick(const QString& field) {
@@ -396,23 +342,11 @@ void ScheduleTab::DBGrid_BuhHistoryTitleBtnClick(const QString& field) {
     }
     m_userSorted = true;
     model->setTitleColour(m_sortField, QColor(Qt::blue));
-    if (!m_list || !m_listFilter)
-        return;
-    // The engine orders the whole list and sends its first rows; the list's rows and
-    // parameters stay those of the show.
-    const store::ScheduleBuild build =
-        store::buildScheduleStatement(*m_listFilter, m_listToday, chosenSort());
-    if (build.error != store::ScheduleFilterError::None)
-        return;
-    qBuhAccShed->setSelectSql(build.statement.sql);
     try {
-        qBuhAccShed->refresh();
+        m_controller->reorder(chosenSort());
     } catch (const fb::Error& e) {
-        closeList();
         showDatabaseError(e);
-        return;
     }
-    m_list = build.statement;
 }
 
 void ScheduleTab::PM_BuhAccShedPopup() {
@@ -443,20 +377,16 @@ void ScheduleTab::MenuItem1Click() {
     if (!m_dialogs->ask(window(), text, QStringLiteral("Безвозвратное удаление отчёта"),
                         MsgIcon::Warning))
         return;
-    const int id = qBuhAccShed->fieldValue(QStringLiteral("ID")).toInt();
     try {
-        qBuhAccShed->deleteCurrent();
+        // Deleted here or already elsewhere, the row leaves the list either way.
+        m_controller->deleteCurrent();
     } catch (const fb::Error& e) {
         showDatabaseError(e);
-        return;
     }
-    m_deletedHere.push_back(id);
-    if (m_shownKeys)
-        m_shownKeys->remove(id);
 }
 
 void ScheduleTab::PM_BuhAcc_DelAllClick() {
-    if (!listHasRows() || !m_list) {
+    if (!listHasRows() || !m_controller->isShown()) {
         m_dialogs->error(window(),
                          QStringLiteral("Список отчётов пуст. Для вывод отчётов в таблицу этого "
                                         "окна, можно попробовать поменять параметры фильтров"),
@@ -479,10 +409,7 @@ void ScheduleTab::PM_BuhAcc_DelAllClick() {
                           QStringLiteral("Удаляем историю..."));
         EventPump pump;
         try {
-            // Exactly the rows the grid shows, by their keys: never the list's conditions run
-            // again, which would take rows that came to match since and leave rows marked since.
-            const store::ListKeys keys = shownKeys();
-            deletion = store::deleteKeyedRows(m_attachment, keys, [&pump] { pump(); });
+            deletion = m_controller->deleteShown([&pump] { pump(); });
         } catch (const fb::Error& e) {
             if (e.isConnectionLost())
                 return;
@@ -497,9 +424,6 @@ void ScheduleTab::PM_BuhAcc_DelAllClick() {
             caption);
         return;
     }
-    // Every row of the list is gone; reading it again would only find that out (and pay for
-    // the engine's clean-up of the deleted rows, which the next list pays anyway).
-    qBuhAccShed->clearRows();
     // The list as shown went as a whole; only when some of its rows had gone already does the
     // user need to hear how many this delete took.
     if (deletion.alreadyGone > 0) {
@@ -514,7 +438,7 @@ void ScheduleTab::PM_BuhAcc_DelAllClick() {
 }
 
 void ScheduleTab::Btn_GetStatisicClick() {
-    if (!listHasRows() || !m_list) {
+    if (!listHasRows() || !m_controller->isShown()) {
         m_dialogs->error(window(),
                          QStringLiteral("Сначала необходимо получить список отчётов - перед "
                                         "получением списка, установите необходимые фильтры."),
@@ -525,7 +449,7 @@ void ScheduleTab::Btn_GetStatisicClick() {
     try {
         OptionalBusy busy(m_env ? &m_env->busy : nullptr, window(),
                           QStringLiteral("Подсчёт статистики ..."));
-        statistics = countShownStatistics(m_attachment, shownKeys(), m_clock.today());
+        statistics = m_controller->countShown(m_clock.today());
     } catch (const fb::Error& e) {
         showDatabaseError(e);
         return;

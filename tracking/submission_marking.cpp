@@ -3,8 +3,8 @@
 #include "core/clock.h"
 #include "fb/dataset.h"
 #include "fb/error.h"
-#include "store/history.h"
 #include "tracking/buh_account_check_form.h"
+#include "tracking/schedule_list_controller.h"
 #include "widgets/dialogs.h"
 
 #include <QDateEdit>
@@ -27,10 +27,9 @@ bool isEmpty(const QVariant& value) {
 
 } // namespace
 
-SubmissionMarking::SubmissionMarking(fb::Attachment& attachment, fb::Dataset& list,
-                                     Dialogs& dialogs, const Clock& clock, QWidget* owner,
-                                     Options options)
-    : m_attachment(attachment), m_list(list), m_dialogs(dialogs), m_clock(clock), m_owner(owner),
+SubmissionMarking::SubmissionMarking(ScheduleListController& list, Dialogs& dialogs,
+                                     const Clock& clock, QWidget* owner, Options options)
+    : m_list(list), m_dialogs(dialogs), m_clock(clock), m_owner(owner),
       m_options(std::move(options)) {}
 
 QString SubmissionMarking::emptyListText() {
@@ -39,78 +38,79 @@ QString SubmissionMarking::emptyListText() {
 }
 
 bool SubmissionMarking::listIsEmpty() const {
-    return !m_list.isOpen() || m_list.isEmpty() || m_list.currentRow() < 0;
+    return !m_list.hasCurrentRow();
 }
 
-bool SubmissionMarking::entryStillThere(const QString& caption) {
+QString SubmissionMarking::reportName() const {
+    return m_list.list().fieldValue(m_list.reportNameField()).toString();
+}
+
+void SubmissionMarking::sayEntryGone(const QString& caption) {
+    m_dialogs.error(m_owner,
+                    QStringLiteral("Этого отчёта уже нет в расписании: его удалили из базы "
+                                   "данных (возможно, вместе с организацией). Список отчётов "
+                                   "будет прочитан заново."),
+                    caption);
     try {
-        if (store::scheduleEntryExists(m_attachment, m_list.fieldValue(QStringLiteral("ID"))))
-            return true;
-        m_dialogs.error(m_owner,
-                        QStringLiteral("Этого отчёта уже нет в расписании: его удалили из базы "
-                                       "данных (возможно, вместе с организацией). Список отчётов "
-                                       "будет прочитан заново."),
-                        caption);
-        m_list.refresh();
+        m_list.list().refresh();
     } catch (const fb::Error& e) {
         if (!e.isConnectionLost())
             m_dialogs.unhandledError(e.message());
     }
-    return false;
-}
-
-void SubmissionMarking::showStoredRow() {
-    m_list.cancel();
-    try {
-        m_list.refreshCurrent();
-    } catch (const fb::Error&) {
-        // The row stays as it was read; the error that brought us here is being shown.
-    }
 }
 
 bool SubmissionMarking::setSubmitted() {
+    const QString caption = QString::fromUtf8(kSetCaption);
     if (listIsEmpty()) {
-        m_dialogs.error(m_owner, emptyListText(), QString::fromUtf8(kSetCaption));
+        m_dialogs.error(m_owner, emptyListText(), caption);
         return false;
     }
+    const fb::Dataset& row = m_list.list();
     TBuhAccountCheckForm form(m_clock.today(), m_owner);
-    form.Label_Info2->setText(m_list.fieldValue(m_options.reportNameField).toString());
+    form.Label_Info2->setText(reportName());
     form.Label_Info3->setText(
         QStringLiteral("Отчёт должен быть сдан до  ( включительно ) : ") +
-        deadlineText(m_list.fieldValue(QStringLiteral("DT_ACTION")).toDateTime()));
-    const QVariant actual = m_list.fieldValue(QStringLiteral("DT_ACTUAL"));
+        deadlineText(row.fieldValue(QStringLiteral("DT_ACTION")).toDateTime()));
+    const QVariant actual = row.fieldValue(QStringLiteral("DT_ACTUAL"));
     if (!isEmpty(actual)) {
         form.setWindowTitle(QStringLiteral("Изменение параметров уже сданного отчёта"));
         form.DT_Date->setDate(actual.toDateTime().date());
-        form.showStoredComment(m_list.fieldValue(QStringLiteral("COMMENTS")).toString());
+        form.showStoredComment(row.fieldValue(QStringLiteral("COMMENTS")).toString());
     }
     if (m_dialogs.exec(form) != QDialog::Accepted)
         return false;
-    if (!entryStillThere(QString::fromUtf8(kSetCaption)))
-        return false;
+    ScheduleListController::RowResult result;
     try {
-        m_list.edit();
-        m_list.setFieldValue(QStringLiteral("DT_ACTUAL"), form.DT_Date->date().startOfDay());
-        const QString comment = form.storedComment();
-        m_list.setFieldValue(QStringLiteral("COMMENTS"),
-                             comment.isEmpty() ? QVariant() : QVariant(comment));
-        if (m_options.writesUserId)
-            m_list.setFieldValue(QStringLiteral("USERS_ID"), m_options.userId);
-        m_list.post();
-    } catch (const fb::StoredButNotReread& e) {
-        // The mark is committed; only reading the row back failed, and the row shows the values
-        // as written.
-        m_dialogs.warning(m_owner, e.message(), QString::fromUtf8(kSetCaption));
-        return true;
+        result = m_list.markCurrent(form.DT_Date->date(), form.storedComment(),
+                                    m_options.writesUserId ? std::optional<int>(m_options.userId)
+                                                           : std::nullopt);
     } catch (const fb::Error& e) {
-        showStoredRow();
+        if (e.isConnectionLost())
+            return false;
         const QString reason = e.isEngineError() ? e.engineText() : e.message();
         m_dialogs.error(m_owner,
                         QStringLiteral("Отметка о сдаче отчёта не сохранена:\n") + reason.trimmed(),
-                        QString::fromUtf8(kSetCaption));
+                        caption);
         return false;
     }
-    return true;
+    return told(result, caption);
+}
+
+bool SubmissionMarking::told(const ScheduleListController::RowResult& result,
+                             const QString& caption) {
+    switch (result.outcome) {
+    case ScheduleListController::Outcome::Stored:
+        return true;
+    case ScheduleListController::Outcome::StoredNotReread:
+        // The mark is committed; only reading the row back failed, and the row shows the values
+        // as written.
+        m_dialogs.warning(m_owner, result.warning, caption);
+        return true;
+    case ScheduleListController::Outcome::Gone:
+        sayEntryGone(caption);
+        return false;
+    }
+    return false;
 }
 
 bool SubmissionMarking::cancelSubmitted() {
@@ -119,36 +119,27 @@ bool SubmissionMarking::cancelSubmitted() {
         m_dialogs.error(m_owner, emptyListText(), caption);
         return false;
     }
-    if (isEmpty(m_list.fieldValue(QStringLiteral("DT_ACTUAL")))) {
+    if (isEmpty(m_list.list().fieldValue(QStringLiteral("DT_ACTUAL")))) {
         m_dialogs.error(m_owner, QStringLiteral("Этот отчёт ещё не сдан, его невозможно отменить."),
                         caption);
         return false;
     }
     const QString question =
-        QStringLiteral("Вы выбрали отмену сдачи отчёта : \n\"") +
-        m_list.fieldValue(m_options.reportNameField).toString() +
+        QStringLiteral("Вы выбрали отмену сдачи отчёта : \n\"") + reportName() +
         QStringLiteral("\".\n \nВы в любой момент сможете снова установить пометку о том, что "
                        "данный отчёт сдан, но дата записи изменений (!) по данному отчёту в базе "
                        "данных будет так-же обновлена.\n \nВы действительно хотите снять отметку "
                        "о сдаче этого отчёта?");
     if (!m_dialogs.ask(m_owner, question, caption, MsgIcon::Warning))
         return false;
-    if (!entryStillThere(caption))
-        return false;
+    ScheduleListController::RowResult result;
     try {
-        m_list.edit();
-        m_list.setFieldValue(QStringLiteral("DT_ACTUAL"), QVariant());
-        m_list.setFieldValue(QStringLiteral("COMMENTS"), QVariant());
-        m_list.setFieldValue(QStringLiteral("USERS_ID"), QVariant());
-        m_list.post();
-    } catch (const fb::StoredButNotReread& e) {
-        m_dialogs.warning(m_owner, e.message(), caption);
-        return true;
+        result = m_list.unmarkCurrent();
     } catch (const fb::Error& e) {
-        showStoredRow();
         // What the application's general error display shows.
-        m_dialogs.unhandledError(e.message());
+        if (!e.isConnectionLost())
+            m_dialogs.unhandledError(e.message());
         return false;
     }
-    return true;
+    return told(result, caption);
 }

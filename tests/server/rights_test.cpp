@@ -204,13 +204,15 @@ protected:
         // ANNA marks in BORIS's name: the database writes hers.
         const int entry = firstOpenEntry(*anna, 0);
         ASSERT_GT(entry, 0);
-        ASSERT_TRUE(
-            store::marks::mark(*anna, entry, QDate(2025, 3, 7), QStringLiteral("ЭДО"), borisId));
+        ASSERT_EQ(
+            store::marks::mark(*anna, entry, QDate(2025, 3, 7), QStringLiteral("ЭДО"), borisId),
+            store::RowWrite::Stored);
         EXPECT_EQ(store::marks::read(*boris, entry)->submittedBy,
                   store::users::shownName(*anna, annaId));
         // BORIS's mark cannot be handed to ANNA's name afterwards either, nor kept on unmarking.
-        ASSERT_TRUE(
-            store::marks::mark(*boris, entry, QDate(2025, 3, 8), QStringLiteral("ЭДО"), borisId));
+        ASSERT_EQ(
+            store::marks::mark(*boris, entry, QDate(2025, 3, 8), QStringLiteral("ЭДО"), borisId),
+            store::RowWrite::Stored);
         execute(*anna, QStringLiteral("UPDATE BUH_HISTORY SET USERS_ID = %1 WHERE ID = %2")
                            .arg(borisId + 100)
                            .arg(entry));
@@ -268,9 +270,10 @@ protected:
                                       "--date", "2025-03-05", "--comment", "Сдано через ЭДО"},
                                      seatEnvironment("BORIS", "boris-pass"));
         ASSERT_EQ(marked.exitCode, 0) << marked.err.toStdString();
-        ASSERT_TRUE(
-            store::marks::mark(*anna, entry, QDate(2025, 3, 6), QStringLiteral("Исправлено"), 1));
-        ASSERT_TRUE(store::marks::unmark(*anna, entry));
+        ASSERT_EQ(
+            store::marks::mark(*anna, entry, QDate(2025, 3, 6), QStringLiteral("Исправлено"), 1),
+            store::RowWrite::Stored);
+        ASSERT_EQ(store::marks::unmark(*anna, entry), store::RowWrite::Stored);
         execute(*anna, QStringLiteral("DELETE FROM BUH_HISTORY WHERE ID = %1").arg(deleted));
 
         const std::optional<QList<store::audit_trail::Row>> trail =

@@ -41,10 +41,11 @@ protected:
 
 TEST_F(EntryTrailTest, TheOperationsWindowAndTheToolShowWhoMarkedAndTookItBack) {
     // Locally the program's own user stays on the mark, and the trail is kept all the same.
-    ASSERT_TRUE(store::marks::mark(*m_att, 21, QDate(2025, 4, 8), QStringLiteral("Сдано"), 1));
+    ASSERT_EQ(store::marks::mark(*m_att, 21, QDate(2025, 4, 8), QStringLiteral("Сдано"), 1),
+              store::RowWrite::Stored);
     EXPECT_EQ(store::marks::read(*m_att, 21)->submittedBy,
               QStringLiteral("admin ( Администратор )"));
-    ASSERT_TRUE(store::marks::unmark(*m_att, 21));
+    ASSERT_EQ(store::marks::unmark(*m_att, 21), store::RowWrite::Stored);
 
     m_form = std::make_unique<TBuhOrgOperationsForm>(*m_env, 10, QStringLiteral("ООО Ромашка"),
                                                      m_window.get());

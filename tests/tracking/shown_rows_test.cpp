@@ -47,7 +47,8 @@ TEST_F(ShownRowsTest, DeleteAllLeavesARowThatCameToMatchAfterTheShow) {
     // deadline, so it now matches the list's conditions too.
     {
         auto seat = m_db->connect();
-        ASSERT_TRUE(store::marks::mark(*seat, 1, QDate(2025, 4, 1), QStringLiteral("ЭДО"), 1));
+        ASSERT_EQ(store::marks::mark(*seat, 1, QDate(2025, 4, 1), QStringLiteral("ЭДО"), 1),
+                  store::RowWrite::Stored);
     }
     EXPECT_EQ(shownIdSet(), QSet<int>({6})) << "the grid keeps the rows of the show";
     deleteAll();
@@ -160,8 +161,9 @@ TEST_F(ShownRowsTest, SavingTheSameMarkAgainRenewsTheRecordDate) {
                               "ALTER TRIGGER BUH_HISTORY_BU ACTIVE;"));
     {
         auto seat = m_db->connect();
-        ASSERT_TRUE(
-            store::marks::mark(*seat, 4, QDate(2025, 1, 20), QStringLiteral("Сдано через ЭДО"), 1));
+        ASSERT_EQ(
+            store::marks::mark(*seat, 4, QDate(2025, 1, 20), QStringLiteral("Сдано через ЭДО"), 1),
+            store::RowWrite::Stored);
     }
     EXPECT_GE(entryValue(4, "DT_ADD_RECORD").toDateTime(), before);
 
@@ -177,7 +179,8 @@ TEST_F(ShownRowsTest, SavingTheSameMarkAgainRenewsTheRecordDate) {
 TEST_F(ShownRowsTest, AMarkStoredButNotReadBackIsReportedAsStored) {
     show();
     ASSERT_TRUE(goTo(2));
-    list().setRefreshSql(store::scheduleRefreshSql() + QStringLiteral(" AND 1 / 0 = 1"));
+    list().setRefreshSql(store::listRowSql(store::ListNames::Schedule) +
+                         QStringLiteral(" AND 1 / 0 = 1"));
     onExec<QDialog>(QStringLiteral("TBuhAccountCheckForm"),
                     [](QDialog&) { return QDialog::Accepted; });
     m_tab->PM_BuhAcc_Set->trigger();
