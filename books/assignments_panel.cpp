@@ -3,8 +3,8 @@
 #include "store/assignments.h"
 
 #include "books/books_environment.h"
-#include "books/buh_account_form.h"
 #include "books/grid_columns.h"
+#include "books/report_picker.h"
 #include "books/run_messages.h"
 #include "books/tax_assignment.h"
 #include "fb/dataset.h"
@@ -260,24 +260,15 @@ RunResult AssignmentsPanel::createBuhHistory() {
 void AssignmentsPanel::PM_BuhAcc_AddClick() {
     if (!m_env || !m_master || !m_master->isOpen() || m_master->isEmpty())
         return;
-    TBuhAccountForm picker(*m_env, window());
-    picker.hideScheduleButtons();
-    picker.RBtn_Any->setEnabled(false);
-    picker.RBtn_None->setEnabled(false);
-    picker.setWindowTitle(QStringLiteral("Бухгалтерская отчётность - присвоение организации"));
-    picker.Label_Info2->setText(QStringLiteral("После присвоения отчётности, не забудьте включить "
-                                               "отчётность или она не попадёт в расписание"));
-    QFont bold = picker.Label_Info2->font();
-    bold.setBold(true);
-    picker.Label_Info2->setFont(bold);
-    note_colours::showAsNote(picker.Label_Info2, QColor(132, 254, 30));
-    if (m_dialogs->exec(picker) != QDialog::Accepted)
+    const std::optional<report_picker::Choice> choice = report_picker::pick(
+        *m_env, *m_dialogs, window(), {report_picker::Purpose::Assignment, -1, true, {}});
+    if (!choice)
         return;
     try {
         qBuhAccRep->append();
         qBuhAccRep->setFieldValue(QStringLiteral("ORGANIZATION_ID"),
                                   m_master->fieldValue(QStringLiteral("ID")));
-        qBuhAccRep->setFieldValue(QStringLiteral("BUH_ACCOUNT_ID"), picker.selectedId());
+        qBuhAccRep->setFieldValue(QStringLiteral("BUH_ACCOUNT_ID"), choice->id);
         qBuhAccRep->post();
     } catch (const fb::StoredButNotReread& e) {
         m_dialogs->error(window(), e.message(),

@@ -8,6 +8,7 @@
 #include "report/report.h"
 #include "report/row_source.h"
 #include "report/template_file.h"
+#include "status/list_texts.h"
 #include "status/print_fields.h"
 #include "status/schedule_statistics.h"
 #include "store/history.h"
@@ -20,55 +21,20 @@
 
 namespace {
 
-// The month items of the schedule tab, as its header prints them.
-QString monthItem(int month) {
-    static const char* const names[] = {"Январь",   "Февраль", "Март",   "Апрель",
-                                        "Май",      "Июнь",    "Июль",   "Август",
-                                        "Сентябрь", "Октябрь", "Ноябрь", "Декабрь"};
-    return QStringLiteral("%1 - %2")
-        .arg(month, 2, 10, QLatin1Char('0'))
-        .arg(QString::fromUtf8(names[month - 1]));
-}
-
+// The header the schedule tab prints for the same list.
 void setVariables(report::Report& rep, const CliPrintJob& job, fb::Attachment& attachment) {
-    const store::ScheduleFilter& f = job.filter;
-    rep.setVariable(QStringLiteral("Memo_BuhAccounts"),
-                    f.reportId == -1
-                        ? QStringLiteral("Любая бухгалтерская отчётность")
-                        : store::reports::name(attachment, f.reportId).value_or(QString()));
-    rep.setVariable(QStringLiteral("Memo_BuhDT"),
-                    f.allDates ? QStringLiteral("Все отчёты, хранящиеся в базе данных")
-                               : QStringLiteral("C :  ") + monthItem(f.beginMonth) +
-                                     QLatin1Char(' ') + QString::number(f.beginYear) +
-                                     QStringLiteral("       По :  ") + monthItem(f.endMonth) +
-                                     QLatin1Char(' ') + QString::number(f.endYear));
-    rep.setVariable(
-        QStringLiteral("Memo_BuhOrg"),
-        f.oneOrganisation
-            ? QStringLiteral("Одна определённая организация - ") +
-                  store::organizations::name(attachment, f.organisationId).value_or(QString())
-            : QStringLiteral("Все организации"));
-    const QList<std::pair<BuhEntryStatus, const char*>> flags{
-        {BuhEntryStatus::NeSdan, "Memo_Buh_NeSdan"},
-        {BuhEntryStatus::Warning, "Memo_Buh_Warning"},
-        {BuhEntryStatus::AlarmNeSdan, "Memo_Buh_Alarm_NeSdan"},
-        {BuhEntryStatus::Sdan, "Memo_Buh_Sdan"},
-        {BuhEntryStatus::AlarmSdan, "Memo_Buh_Alarm_Sdan"},
-        {BuhEntryStatus::AlarmPodozrenue, "Memo_Buh_Alarm_Podozrenue"}};
-    for (const auto& [status, object] : flags)
-        if (job.statuses.contains(status))
-            rep.setVariable(QString::fromLatin1(object), QStringLiteral("Да"));
-    QStringList counts(5, QStringLiteral("---"));
-    if (job.stats) {
-        const ScheduleStatistics s = countScheduleStatistics(attachment, job.statement, job.today);
-        counts = {QString::number(s.warning), QString::number(s.alarmNeSdan),
-                  QString::number(s.alarmSdan), QString::number(s.suspicious),
-                  QString::number(s.total)};
-    }
-    const char* const counters[] = {"Memo_Warning_MinDays", "Memo_AlarmNeSdan", "Memo_AlarmSdan",
-                                    "Memo_AlarmSdanPodozrit", "Memo_BuhCount"};
-    for (int i = 0; i < 5; ++i)
-        rep.setVariable(QString::fromLatin1(counters[i]), counts.at(i));
+    ScheduleListDescription list;
+    list.filter = job.filter;
+    list.statuses = job.statuses;
+    if (job.filter.reportId != -1)
+        list.reportName = store::reports::name(attachment, job.filter.reportId).value_or(QString());
+    if (job.filter.oneOrganisation)
+        list.organisationName =
+            store::organizations::name(attachment, job.filter.organisationId).value_or(QString());
+    if (job.stats)
+        list.counts = countScheduleStatistics(attachment, job.statement, job.today);
+    for (const TemplateText& text : scheduleListTexts(list, false))
+        rep.setVariable(text.object, text.text);
 }
 
 // The list with the fields the templates compute, read at once: a mailing prints it whole.

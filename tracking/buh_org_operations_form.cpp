@@ -5,7 +5,7 @@
 #include "tracking/print_commands.h"
 
 #include "books/books_environment.h"
-#include "books/buh_account_form.h"
+#include "books/report_picker.h"
 #include "core/clock.h"
 #include "fb/dataset.h"
 #include "fb/error.h"
@@ -40,16 +40,6 @@
 namespace {
 
 const char kStatePath[] = "BUH_ORG_OPERATIONS\\";
-const char kAnyReport[] = "Любая бухгалтерская отчётность";
-
-QStringList monthItems() {
-    return {QStringLiteral("01 - Январь"),  QStringLiteral("02 - Февраль"),
-            QStringLiteral("03 - Март"),    QStringLiteral("04 - Апрель"),
-            QStringLiteral("05 - Май"),     QStringLiteral("06 - Июнь"),
-            QStringLiteral("07- Июль"),     QStringLiteral("08 - Август"),
-            QStringLiteral("09- Сентябрь"), QStringLiteral("10 - Октябрь"),
-            QStringLiteral("11 - Ноябрь"),  QStringLiteral("12 - Декабрь")};
-}
 
 void paintText(QLabel* label, const QColor& colour, bool bold = false) {
     QPalette p = label->palette();
@@ -138,8 +128,9 @@ TBuhOrgOperationsForm::TBuhOrgOperationsForm(BooksEnvironment& env, int organisa
 
     PM_Print = new QMenu(this);
     PM_Print->setObjectName(QStringLiteral("PM_Print"));
-    printing::installOperationsPrinting(*this);
-    calendar_export::installOperationsExport(*this);
+    printing::addOperationsPrintCommands(PM_Print, this, [this] { return printedList(); });
+    calendar_export::addExportCommand(PM_Print, "PM_Print_ExportIcs", this,
+                                      [this] { return exportSource(); });
     entry_trail::installOperationsTrail(*this);
 
     m_marking = std::make_unique<SubmissionMarking>(
@@ -242,7 +233,7 @@ QWidget* TBuhOrgOperationsForm::buildFilters() {
     grid->addWidget(new QLabel(QStringLiteral("Бухгалт. отчётность :"), box), 0, 0);
     CE_BuhAccounts = new ButtonEdit(box);
     CE_BuhAccounts->setObjectName(QStringLiteral("CE_BuhAccounts"));
-    CE_BuhAccounts->setText(QString::fromUtf8(kAnyReport));
+    CE_BuhAccounts->setText(report_picker::Choice().filterText());
     CE_BuhAccounts->setToolTip(QStringLiteral("Нажмите на кнопку для выбора отчётности"));
     grid->addWidget(CE_BuhAccounts, 0, 1, 1, 4);
 
@@ -447,6 +438,7 @@ bool TBuhOrgOperationsForm::LoadOrgAccountIds() {
 }
 
 void TBuhOrgOperationsForm::resetCounters() {
+    m_counted.reset();
     for (QLabel* label : {Label_Warning_MinDays, Label_Warning_Alarm, Label_BuhCount})
         label->setText(QStringLiteral("---"));
 }
@@ -456,8 +448,7 @@ void TBuhOrgOperationsForm::closeList() {
     m_controller->close();
 }
 
-void TBuhOrgOperationsForm::SBtn_FilterClick() {
-    closeList();
+store::OperationsFilter TBuhOrgOperationsForm::chosenFilter() const {
     store::OperationsFilter filter;
     filter.organisationId = m_organisationId;
     filter.reportId = m_reportId;
@@ -469,6 +460,12 @@ void TBuhOrgOperationsForm::SBtn_FilterClick() {
     filter.events = RBtn_Buh_Sdan->isChecked()     ? store::EventType::SubmittedOnly
                     : RBtn_Buh_Nesdan->isChecked() ? store::EventType::OpenOnly
                                                    : store::EventType::All;
+    return filter;
+}
+
+void TBuhOrgOperationsForm::SBtn_FilterClick() {
+    closeList();
+    const store::OperationsFilter filter = chosenFilter();
     try {
         if (!m_controller->show(filter)) {
             m_env.dialogs.error(this,
@@ -495,6 +492,24 @@ void TBuhOrgOperationsForm::CountOrgStatuses() {
     Label_Warning_MinDays->setText(QString::number(counts.matching.value(0)));
     Label_Warning_Alarm->setText(QString::number(counts.matching.value(1)));
     Label_BuhCount->setText(QString::number(counts.total));
+    m_counted = {counts.matching.value(0), counts.matching.value(1), counts.total};
+}
+
+printing::PrintedList TBuhOrgOperationsForm::printedList() const {
+    // The header says what the controls say when the print is asked for.
+    const OperationsListDescription list{chosenFilter(), CE_BuhAccounts->text(), m_counted};
+    return {const_cast<TBuhOrgOperationsForm*>(this),
+            &m_env.dialogs,
+            qBuhHistory,
+            &m_env.clock,
+            ScheduleWindow::Operations,
+            QStringLiteral("frxDBD_BuhHistory"),
+            operationsListTexts(list)};
+}
+
+calendar_export::ExportSource TBuhOrgOperationsForm::exportSource() const {
+    return {const_cast<TBuhOrgOperationsForm*>(this), &m_env.dialogs,    qBuhHistory, &m_env.clock,
+            m_controller->reportNameField(),          m_organisationName};
 }
 
 void TBuhOrgOperationsForm::SBtn_Acc_SetClick() {
@@ -510,27 +525,17 @@ void TBuhOrgOperationsForm::SBtn_Acc_PrintClick() {
 }
 
 void TBuhOrgOperationsForm::CE_BuhAccountsButtonClick() {
-    TBuhAccountForm picker(m_env, this);
-    picker.ToolBar_Main->hide();
-    picker.RBtn_None->setEnabled(false);
-    picker.SetVisibleReportIds(m_reportIds);
-    picker.setAllowArchived(false);
-    if (m_reportId == -1)
-        picker.preselectAny();
-    else
-        picker.preselectReport(m_reportId);
-    if (m_env.dialogs.exec(picker) != QDialog::Accepted)
+    // Only the reports assigned to the organisation, and none switched off.
+    const std::optional<report_picker::Choice> choice =
+        report_picker::pick(m_env, m_env.dialogs, this,
+                            {report_picker::Purpose::Filter, m_reportId, false, m_reportIds});
+    if (!choice)
         return;
-    const int before = m_reportId;
-    if (picker.RBtn_Any->isChecked()) {
-        CE_BuhAccounts->setText(QString::fromUtf8(kAnyReport));
-        m_reportId = -1;
-    } else {
-        CE_BuhAccounts->setText(picker.selectedName());
-        m_reportId = picker.selectedId().toInt();
-    }
-    if (m_reportId != before)
+    CE_BuhAccounts->setText(choice->filterText());
+    if (choice->id != m_reportId) {
+        m_reportId = choice->id;
         closeList();
+    }
 }
 
 void TBuhOrgOperationsForm::done(int result) {

@@ -1,9 +1,14 @@
 #pragma once
 
+#include "status/list_texts.h"
+#include "tracking/calendar_export.h"
+#include "tracking/print_commands.h"
+
 #include <QDialog>
 #include <QStringList>
 
 #include <memory>
+#include <optional>
 
 struct BooksEnvironment;
 class ButtonEdit;
@@ -42,6 +47,9 @@ public:
     const QString& organisationName() const { return m_organisationName; }
     int reportFilterValue() const { return m_reportId; }
     BooksEnvironment& environment() const { return m_env; }
+    // The list shown, for printing and for the calendar export.
+    printing::PrintedList printedList() const;
+    calendar_export::ExportSource exportSource() const;
 
     void SBtn_FilterClick();
     void SBtn_Acc_SetClick();
@@ -87,6 +95,8 @@ private:
     void buildGrid();
     void closeList();
     void CountOrgStatuses();
+    // The filters as the controls say now.
+    store::OperationsFilter chosenFilter() const;
     void resetCounters();
     void paintPeriodControls(bool enabled);
 
@@ -96,6 +106,8 @@ private:
     int m_reportId = -1;
     QStringList m_reportIds;
     ScheduleListController* m_controller = nullptr;
+    // The counters while they show a count: warnings, overdue, total.
+    std::optional<std::array<qint64, 3>> m_counted;
     std::unique_ptr<SubmissionMarking> m_marking;
     bool m_centred = false;
 };

@@ -1,11 +1,8 @@
 #include "tracking/calendar_export.h"
 
-#include "books/books_environment.h"
 #include "calendar/ical_export.h"
 #include "core/clock.h"
 #include "fb/dataset.h"
-#include "tracking/buh_org_operations_form.h"
-#include "tracking/schedule_tab.h"
 #include "widgets/dialogs.h"
 #include "widgets/file_choice.h"
 
@@ -71,25 +68,11 @@ int exportList(const ExportSource& source) {
     return static_cast<int>(entries.size());
 }
 
-void installScheduleExport(ScheduleTab& tab) {
-    ScheduleTab* t = &tab;
-    tab.PM_BuhAccShed->addSeparator();
-    QAction* action = addCommand(tab.PM_BuhAccShed, "PM_BuhAcc_ExportIcs", t);
-    QObject::connect(action, &QAction::triggered, t, [t] {
-        exportList(ExportSource{t, t->dialogs(), t->qBuhAccShed, &t->clock(),
-                                QStringLiteral("BUH_ACCOUNT_NAME"), QString()});
-    });
-}
-
-void installOperationsExport(TBuhOrgOperationsForm& form) {
-    TBuhOrgOperationsForm* f = &form;
-    form.PM_Print->addSeparator();
-    QAction* action = addCommand(form.PM_Print, "PM_Print_ExportIcs", f);
-    QObject::connect(action, &QAction::triggered, f, [f] {
-        BooksEnvironment& env = f->environment();
-        exportList(ExportSource{f, &env.dialogs, f->qBuhHistory, &env.clock, QStringLiteral("NAME"),
-                                f->organisationName()});
-    });
+void addExportCommand(QMenu* menu, const char* name, QWidget* context,
+                      std::function<ExportSource()> describe) {
+    menu->addSeparator();
+    QObject::connect(addCommand(menu, name, context), &QAction::triggered, context,
+                     [describe] { exportList(describe()); });
 }
 
 } // namespace calendar_export

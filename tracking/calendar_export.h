@@ -2,11 +2,12 @@
 
 #include <QString>
 
+#include <functional>
+
 class Clock;
 class Dialogs;
 class QWidget;
-class ScheduleTab;
-class TBuhOrgOperationsForm;
+class QMenu;
 namespace fb {
 class Dataset;
 }
@@ -30,7 +31,9 @@ struct ExportSource {
 // went out, or why nothing was written. Returns the number of entries written.
 int exportList(const ExportSource& source);
 
-void installScheduleExport(ScheduleTab& tab);
-void installOperationsExport(TBuhOrgOperationsForm& form);
+// Adds the command, named as the window names it, to the menu; describe gives the list as it is
+// when the command is chosen.
+void addExportCommand(QMenu* menu, const char* name, QWidget* context,
+                      std::function<ExportSource()> describe);
 
 } // namespace calendar_export

@@ -4,6 +4,7 @@
 #include "tracking/print_commands.h"
 
 #include "books/books_environment.h"
+#include "books/report_picker.h"
 #include "core/clock.h"
 #include "fb/dataset.h"
 #include "status/entry_status.h"
@@ -35,16 +36,6 @@
 
 namespace {
 
-QStringList monthItems() {
-    // Items 7 and 9 are written without a blank before the dash, as the users know them.
-    return {QStringLiteral("01 - Январь"),  QStringLiteral("02 - Февраль"),
-            QStringLiteral("03 - Март"),    QStringLiteral("04 - Апрель"),
-            QStringLiteral("05 - Май"),     QStringLiteral("06 - Июнь"),
-            QStringLiteral("07- Июль"),     QStringLiteral("08 - Август"),
-            QStringLiteral("09- Сентябрь"), QStringLiteral("10 - Октябрь"),
-            QStringLiteral("11 - Ноябрь"),  QStringLiteral("12 - Декабрь")};
-}
-
 BuhEntry entryAt(const fb::Dataset& d, int row) {
     return buhEntryFrom([&](const QString& field) { return d.value(row, field); });
 }
@@ -53,7 +44,6 @@ QLabel* header(const QString& text) {
     return new CaptionStrip(text);
 }
 
-const char kAnyReport[] = "Любая бухгалтерская отчётность";
 const char kNoOrganisation[] = "Организация не указана";
 
 } // namespace
@@ -204,8 +194,10 @@ void ScheduleTab::buildMenu() {
     PM_BuhAcc_Print = PM_BuhAccShed->addMenu(style()->standardIcon(QStyle::SP_FileIcon),
                                              QStringLiteral("Печать"));
     PM_BuhAcc_Print->setObjectName(QStringLiteral("PM_BuhAcc_Print"));
-    printing::installSchedulePrinting(*this);
-    calendar_export::installScheduleExport(*this);
+    printing::addSchedulePrintCommands(PM_BuhAcc_Print, this,
+                                       [this](bool table) { return printedList(table); });
+    calendar_export::addExportCommand(PM_BuhAccShed, "PM_BuhAcc_ExportIcs", this,
+                                      [this] { return exportSource(); });
     // The keys of the menu work while the tab has the focus.
     for (QAction* action : {PM_BuhAcc_Set, PM_BuhAcc_Cancel}) {
         action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
@@ -291,7 +283,7 @@ QWidget* ScheduleTab::buildFilters() {
     v->addWidget(new QLabel(QStringLiteral("Бухгалтерская отчётность :")));
     CE_BuhAccounts = new ButtonEdit;
     CE_BuhAccounts->setObjectName(QStringLiteral("CE_BuhAccounts"));
-    CE_BuhAccounts->setText(QString::fromUtf8(kAnyReport));
+    CE_BuhAccounts->setText(report_picker::Choice().filterText());
     CE_BuhAccounts->setToolTip(QStringLiteral("Нажмите на кнопку для выбора отчётности"));
     v->addWidget(CE_BuhAccounts);
 

@@ -1,7 +1,10 @@
 #pragma once
 
+#include "status/list_texts.h"
 #include "store/history.h"
 #include "store/schedule_list.h"
+#include "tracking/calendar_export.h"
+#include "tracking/print_commands.h"
 
 #include <QWidget>
 
@@ -104,6 +107,9 @@ public:
     const Clock& clock() const { return m_clock; }
     // The list shown and the operations on its rows.
     ScheduleListController& listController() const { return *m_controller; }
+    // The list shown, for printing and for the calendar export.
+    printing::PrintedList printedList(bool table) const;
+    calendar_export::ExportSource exportSource() const;
 
     // Handlers.
     void PM_BuhAcc_CreateClick();
@@ -132,7 +138,8 @@ private:
     void qBuhAccShedAfterClose();
     void qBuhAccShedEndScroll();
     bool listHasRows() const;
-    store::ScheduleFilter currentFilter() const;
+    // The filters as the controls say now.
+    ScheduleListDescription chosenList() const;
     std::optional<store::ScheduleSort> chosenSort() const;
     void showDatabaseError(const fb::Error& error);
     void paintPeriodControls(bool enabled);
@@ -149,4 +156,6 @@ private:
     bool m_sortAscending = false; // the first click on the deadline title sorts ascending
     bool m_userSorted = false;    // a sort chosen by a click applies to every new list
     ScheduleListController* m_controller = nullptr;
+    // The statistics box's counters while they show a count.
+    std::optional<ScheduleStatistics> m_counted;
 };

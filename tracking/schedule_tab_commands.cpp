@@ -5,8 +5,8 @@
 #include "tracking/schedule_list_controller.h"
 
 #include "books/books_environment.h"
-#include "books/buh_account_form.h"
 #include "books/organization_form.h"
+#include "books/report_picker.h"
 #include "core/clock.h"
 #include "fb/dataset.h"
 #include "fb/error.h"
@@ -37,7 +37,6 @@
 
 namespace {
 
-const char kAnyReport[] = "Любая бухгалтерская отчётность";
 const char kNoOrganisation[] = "Организация не указана";
 
 QString plainDateTime(const QVariant& value) {
@@ -113,15 +112,15 @@ void ScheduleTab::connectHandlers() {
 
 // --- filters ---
 
-store::ScheduleFilter ScheduleTab::currentFilter() const {
-    store::ScheduleFilter filter;
+ScheduleListDescription ScheduleTab::chosenList() const {
+    ScheduleListDescription list;
+    store::ScheduleFilter& filter = list.filter;
     filter.reportId = m_reportId;
     filter.allDates = RBtn_BuhAllDB->isChecked();
     filter.beginMonth = CB_BuhMonth_Begin->currentIndex() + 1;
     filter.beginYear = SE_BuhYear_Begin->value();
     filter.endMonth = CB_BuhMonth_End->currentIndex() + 1;
     filter.endYear = SE_BuhYear_End->value();
-    QSet<BuhEntryStatus> statuses;
     const std::pair<QCheckBox*, BuhEntryStatus> boxes[] = {
         {CB_Buh_NeSdan, BuhEntryStatus::NeSdan},
         {CB_Buh_Warning, BuhEntryStatus::Warning},
@@ -131,12 +130,32 @@ store::ScheduleFilter ScheduleTab::currentFilter() const {
         {CB_Buh_Alarm_Podozrenue, BuhEntryStatus::AlarmPodozrenue}};
     for (const auto& [box, status] : boxes) {
         if (box->isChecked())
-            statuses.insert(status);
+            list.statuses.insert(status);
     }
-    setFilterStatuses(filter, statuses);
+    setFilterStatuses(filter, list.statuses);
     filter.oneOrganisation = RBtn_BuhOrg_One->isChecked();
     filter.organisationId = filter.oneOrganisation ? m_organisationId : -1;
-    return filter;
+    list.reportName = CE_BuhAccounts->text();
+    list.organisationName = CB_BuhOrg->text();
+    return list;
+}
+
+printing::PrintedList ScheduleTab::printedList(bool table) const {
+    // The header says what the controls say when the print is asked for.
+    ScheduleListDescription list = chosenList();
+    list.counts = m_counted;
+    return {const_cast<ScheduleTab*>(this),
+            m_dialogs,
+            qBuhAccShed,
+            &m_clock,
+            ScheduleWindow::ScheduleTab,
+            QStringLiteral("frxDBD_BuhAcc"),
+            scheduleListTexts(list, table)};
+}
+
+calendar_export::ExportSource ScheduleTab::exportSource() const {
+    return {const_cast<ScheduleTab*>(this),  m_dialogs, qBuhAccShed, &m_clock,
+            m_controller->reportNameField(), QString()};
 }
 
 void ScheduleTab::paintPeriodControls(bool enabled) {
@@ -193,26 +212,15 @@ void ScheduleTab::CB_Buh_Click_for_All() {
 void ScheduleTab::CE_BuhAccountsButtonClick() {
     if (!m_env)
         return;
-    TBuhAccountForm picker(*m_env, window());
-    picker.ToolBar_Main->hide();
-    picker.RBtn_None->setEnabled(false);
-    picker.setAllowArchived(true);
-    if (m_reportId == -1)
-        picker.preselectAny();
-    else
-        picker.preselectReport(m_reportId);
-    if (m_dialogs->exec(picker) != QDialog::Accepted)
+    const std::optional<report_picker::Choice> choice = report_picker::pick(
+        *m_env, *m_dialogs, window(), {report_picker::Purpose::Filter, m_reportId, true, {}});
+    if (!choice)
         return;
-    const int before = m_reportId;
-    if (picker.RBtn_Any->isChecked()) {
-        CE_BuhAccounts->setText(QString::fromUtf8(kAnyReport));
-        m_reportId = -1;
-    } else {
-        CE_BuhAccounts->setText(picker.selectedName());
-        m_reportId = picker.selectedId().toInt();
-    }
-    if (m_reportId != before)
+    CE_BuhAccounts->setText(choice->filterText());
+    if (choice->id != m_reportId) {
+        m_reportId = choice->id;
         closeList();
+    }
 }
 
 void ScheduleTab::CB_BuhOrgButtonClick() {
@@ -240,6 +248,7 @@ void ScheduleTab::closeList() {
 }
 
 void ScheduleTab::qBuhAccShedAfterClose() {
+    m_counted.reset();
     Panel_Statistc->reset();
     Memo_BuhAccComments->clear();
     for (QLabel* label : m_detailValues)
@@ -296,7 +305,7 @@ void ScheduleTab::PM_BuhAcc_CreateClick() {
     closeList();
     store::ScheduleFilterError error = store::ScheduleFilterError::None;
     try {
-        error = m_controller->show(currentFilter(), m_clock.today(), chosenSort());
+        error = m_controller->show(chosenList().filter, m_clock.today(), chosenSort());
     } catch (const fb::Error& e) {
         showDatabaseError(e);
         return;
@@ -455,4 +464,5 @@ void ScheduleTab::Btn_GetStatisicClick() {
         return;
     }
     Panel_Statistc->display(statistics);
+    m_counted = statistics;
 }

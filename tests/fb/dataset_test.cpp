@@ -92,6 +92,28 @@ TEST_F(DatasetTest, RefusedPostKeepsTheRowForCancelAndStoresNothing) {
     EXPECT_EQ(countInDb(QStringLiteral("1 = 1")), 3);
 }
 
+TEST_F(DatasetTest, AnEditOfARowDeletedMeanwhileIsRefusedNotReportedAsSaved) {
+    ASSERT_TRUE(m_list->locate(QStringLiteral("ID"), 2));
+    {
+        auto other = m_db->connect();
+        fb::Transaction tr(*other);
+        fb::Statement(tr, QStringLiteral("DELETE FROM BUH_HOLIDAY WHERE ID = 2")).execute();
+        tr.commit();
+    }
+    m_list->edit();
+    m_list->setFieldValue(QStringLiteral("NAME"), QStringLiteral("День Победы (9 мая)"));
+    try {
+        m_list->post();
+        FAIL() << "an update of no row was taken for a save";
+    } catch (const fb::Error& e) {
+        EXPECT_EQ(e.message(), QString::fromUtf8(fb::Dataset::kRowGoneText));
+    }
+    // The user's values stay for a cancel; nothing came back to life.
+    EXPECT_EQ(m_list->state(), fb::Dataset::State::Edit);
+    m_list->cancel();
+    EXPECT_EQ(countInDb(QStringLiteral("ID = 2")), 0);
+}
+
 TEST_F(DatasetTest, EditUsesTheOldKeyAndDeleteRemovesTheRow) {
     ASSERT_TRUE(m_list->locate(QStringLiteral("NAME"), QStringLiteral("день победы"), true));
     m_list->edit();

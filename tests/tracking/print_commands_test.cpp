@@ -99,14 +99,8 @@ protected:
         m_tab->CB_BuhMonth_Begin->setCurrentIndex(0);
         m_tab->CB_BuhMonth_End->setCurrentIndex(11);
     }
-    printing::PrintTarget tabTarget() {
-        return {m_tab,
-                &m_dialogs,
-                m_tab->qBuhAccShed,
-                &m_clock,
-                ScheduleWindow::ScheduleTab,
-                QStringLiteral("frxDBD_BuhAcc")};
-    }
+    // The tab's list as its print commands take it.
+    printing::PrintedList tabList() { return m_tab->printedList(false); }
     QString writeFile(const char* name, const QByteArray& content) {
         const QString path = m_tmp.filePath(QString::fromLatin1(name));
         QFile f(path);
@@ -260,8 +254,7 @@ TEST_F(PrintCommandsTest, ABrokenTemplateGivesTheEngineErrorAndKeepsTheRow) {
                   {"cut.fr3", "<?xml version=\"1.0\"?><SrokoReport version=\"1\"><Page"}};
     for (const auto& b : broken) {
         m_dialogs.clear();
-        printing::printList(tabTarget(), writeFile(b.file, b.content),
-                            printing::scheduleTabVariables(*m_tab, false));
+        printing::printList(tabList(), writeFile(b.file, b.content));
         ASSERT_EQ(m_dialogs.messages().size(), 1) << b.file;
         EXPECT_EQ(m_dialogs.lastMessage().text,
                   QStringLiteral("Непредвиденная ошибка при работе с FastReport."));
@@ -270,7 +263,7 @@ TEST_F(PrintCommandsTest, ABrokenTemplateGivesTheEngineErrorAndKeepsTheRow) {
         EXPECT_EQ(list().fieldValue(QStringLiteral("ID")).toInt(), 5);
 
         m_dialogs.clear();
-        printing::editTemplate(tabTarget(), m_tmp.filePath(QString::fromLatin1(b.file)));
+        printing::editTemplate(tabList(), m_tmp.filePath(QString::fromLatin1(b.file)));
         ASSERT_EQ(m_dialogs.messages().size(), 1) << b.file;
         EXPECT_EQ(m_dialogs.lastMessage().text,
                   QStringLiteral("Непредвиденная ошибка при работе с FastReport."));
@@ -285,10 +278,10 @@ TEST_F(PrintCommandsTest, AMissingTemplateGivesAnEmptyReportWithoutAMessage) {
     wholeYear();
     show();
     const QString missing = m_tmp.filePath(QStringLiteral("none.fr3"));
-    printing::printList(tabTarget(), missing, printing::scheduleTabVariables(*m_tab, false));
+    printing::printList(tabList(), missing);
     ASSERT_EQ(m_shown.size(), 1);
     EXPECT_TRUE(m_shown.first().objects.isEmpty());
-    printing::editTemplate(tabTarget(), missing);
+    printing::editTemplate(tabList(), missing);
     EXPECT_EQ(m_designed, QStringList{missing});
     EXPECT_TRUE(m_dialogs.messages().isEmpty());
 }

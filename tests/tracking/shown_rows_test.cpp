@@ -107,6 +107,43 @@ TEST_F(ShownRowsTest, DeleteAllSkipsRowsAnotherSeatDeletedAndSaysHowManyWent) {
     EXPECT_EQ(rowsInDb(), 9);
 }
 
+TEST_F(ShownRowsTest, ARowAnotherSeatDeletedCannotBeMarkedAndLeavesTheGridWhenDeleted) {
+    onlyStatuses({m_tab->CB_Buh_Alarm_NeSdan});
+    show();
+    ASSERT_EQ(shownIdSet(), QSet<int>({3, 10, 11}));
+    m_db->exec(QStringLiteral("DELETE FROM BUH_HISTORY WHERE ID IN (3, 10)"));
+
+    // A mark finds no row: nothing is written, the user hears why and the list is read anew.
+    ASSERT_TRUE(goTo(10));
+    onExec<QDialog>(QStringLiteral("TBuhAccountCheckForm"),
+                    [](QDialog&) { return QDialog::Accepted; });
+    m_tab->PM_BuhAcc_Set->trigger();
+    ASSERT_EQ(m_dialogs.shown().size(), 1);
+    EXPECT_EQ(m_dialogs.lastMessage().icon, MsgIcon::Error);
+    EXPECT_TRUE(m_dialogs.lastMessage().text.startsWith(
+        QStringLiteral("Этого отчёта уже нет в расписании")));
+    EXPECT_EQ(rowsInDb(QStringLiteral("ID IN (3, 10)")), 0) << "a deleted entry came back";
+    EXPECT_EQ(shownIdSet(), QSet<int>({11}));
+
+    // Shown again, then deleted elsewhere once more: the tab's delete takes it out of the grid
+    // and out of the kept keys, without an error.
+    m_db->exec(QStringLiteral("INSERT INTO BUH_HISTORY (ID, ORGANIZATION_ID, BUH_ACCOUNT_ID, "
+                              "CYCLING, DT_END_ACCOUNT, DT_ACTION) SELECT 30, ORGANIZATION_ID, "
+                              "BUH_ACCOUNT_ID, CYCLING, '2001-01-01', DT_ACTION FROM "
+                              "BUH_HISTORY WHERE ID = 11"));
+    show();
+    ASSERT_EQ(shownIdSet(), QSet<int>({11, 30}));
+    m_db->exec(QStringLiteral("DELETE FROM BUH_HISTORY WHERE ID = 30"));
+    ASSERT_TRUE(goTo(30));
+    m_dialogs.clear();
+    m_dialogs.answer(MsgResult::Yes);
+    m_tab->MenuItem1->trigger();
+    EXPECT_EQ(m_dialogs.shown().size(), 1) << "only the question";
+    EXPECT_EQ(shownIdSet(), QSet<int>({11}));
+    count();
+    EXPECT_EQ(counters().last(), QStringLiteral("1"));
+}
+
 TEST_F(ShownRowsTest, RowsFetchedLaterAreThoseOfTheShowAndTheTotalIsTheirCount) {
     // More rows than the first fetch reads, in deadline order through the index, so that the
     // grid reads the rest only as the user scrolls.
