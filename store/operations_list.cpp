@@ -28,25 +28,10 @@ const char kOrder[] = "ORDER BY BUH_HISTORY.DT_ACTION, BUH_HISTORY.CYCLING, BUH_
 OperationsBuild buildOperationsStatement(const OperationsFilter& filter) {
     OperationsBuild build;
     QHash<QString, QVariant>& params = build.statement.params;
-    if (filter.allDates) {
-        params.insert(QStringLiteral("DT_ALL"), -1);
-        params.insert(QStringLiteral("DT_BEGIN"), QVariant());
-        params.insert(QStringLiteral("DT_END"), QVariant());
-    } else {
-        ScheduleFilter period;
-        period.beginMonth = filter.beginMonth;
-        period.beginYear = filter.beginYear;
-        period.endMonth = filter.endMonth;
-        period.endYear = filter.endYear;
-        const QDate begin = periodBegin(period);
-        const QDate end = periodEnd(period);
-        if (begin > end) {
-            build.beginAfterEnd = true;
-            return build;
-        }
-        params.insert(QStringLiteral("DT_ALL"), 0);
-        params.insert(QStringLiteral("DT_BEGIN"), begin.startOfDay());
-        params.insert(QStringLiteral("DT_END"), QDateTime(end, QTime(23, 59, 59, 999)));
+    if (!insertPeriodParams(params, filter.allDates, filter.beginMonth, filter.beginYear,
+                            filter.endMonth, filter.endYear)) {
+        build.beginAfterEnd = true;
+        return build;
     }
     params.insert(QStringLiteral("ORGANIZATION_ID"), filter.organisationId);
     params.insert(QStringLiteral("BUH_ACCOUNT_ID"), filter.reportId >= 1 ? filter.reportId : -1);

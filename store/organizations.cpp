@@ -1,6 +1,7 @@
 #include "store/organizations.h"
 
 #include "fb/statement.h"
+#include "store/names.h"
 #include "fb/transaction.h"
 
 namespace store::organizations {
@@ -31,17 +32,7 @@ QString pickerSelect() {
 }
 
 std::optional<QString> name(fb::Attachment& attachment, int organisationId) {
-    fb::Transaction transaction(attachment, fb::Transaction::Mode::ReadOnly);
-    fb::Statement query(transaction,
-                        QStringLiteral("SELECT NAME FROM ORGANIZATION WHERE ID = :ID"));
-    query.setParam(QStringLiteral("ID"), organisationId);
-    query.open();
-    std::optional<QString> found;
-    if (query.fetch())
-        found = query.value(0).toString();
-    query.close();
-    transaction.commit();
-    return found;
+    return readName(attachment, "ORGANIZATION", organisationId);
 }
 
 } // namespace store::organizations

@@ -1,6 +1,7 @@
 #include "store/reports.h"
 
 #include "fb/statement.h"
+#include "store/names.h"
 #include "fb/transaction.h"
 
 namespace store::reports {
@@ -35,16 +36,7 @@ qint64 countEntries(fb::Attachment& attachment, int reportId) {
 }
 
 std::optional<QString> name(fb::Attachment& attachment, int reportId) {
-    fb::Transaction transaction(attachment, fb::Transaction::Mode::ReadOnly);
-    fb::Statement query(transaction, QStringLiteral("SELECT NAME FROM BUH_ACCOUNT WHERE ID = :ID"));
-    query.setParam(QStringLiteral("ID"), reportId);
-    query.open();
-    std::optional<QString> found;
-    if (query.fetch())
-        found = query.value(0).toString();
-    query.close();
-    transaction.commit();
-    return found;
+    return readName(attachment, "BUH_ACCOUNT", reportId);
 }
 
 } // namespace store::reports

@@ -136,6 +136,30 @@ bool exceedsStatementLimit(const QString& sql) {
     return sql.size() > kStatementLimit;
 }
 
+bool insertPeriodParams(QHash<QString, QVariant>& params, bool allDates, int beginMonth,
+                        int beginYear, int endMonth, int endYear) {
+    if (allDates) {
+        params.insert(QStringLiteral("DT_ALL"), -1);
+        params.insert(QStringLiteral("DT_BEGIN"), QVariant());
+        params.insert(QStringLiteral("DT_END"), QVariant());
+        return true;
+    }
+    ScheduleFilter period;
+    period.beginMonth = beginMonth;
+    period.beginYear = beginYear;
+    period.endMonth = endMonth;
+    period.endYear = endYear;
+    const QDate begin = periodBegin(period);
+    const QDate end = periodEnd(period);
+    if (begin > end)
+        return false;
+    params.insert(QStringLiteral("DT_ALL"), 0);
+    params.insert(QStringLiteral("DT_BEGIN"), begin.startOfDay());
+    // The whole last day, should a deadline ever carry a time of day.
+    params.insert(QStringLiteral("DT_END"), QDateTime(end, QTime(23, 59, 59, 999)));
+    return true;
+}
+
 ScheduleBuild buildScheduleStatement(const ScheduleFilter& filter, const QDate& today,
                                      const std::optional<ScheduleSort>& sort) {
     ScheduleBuild build;
@@ -148,21 +172,10 @@ ScheduleBuild buildScheduleStatement(const ScheduleFilter& filter, const QDate& 
         return build;
     }
     QHash<QString, QVariant>& params = build.statement.params;
-    if (filter.allDates) {
-        params.insert(QStringLiteral("DT_ALL"), -1);
-        params.insert(QStringLiteral("DT_BEGIN"), QVariant());
-        params.insert(QStringLiteral("DT_END"), QVariant());
-    } else {
-        const QDate begin = periodBegin(filter);
-        const QDate end = periodEnd(filter);
-        if (begin > end) {
-            build.error = ScheduleFilterError::BeginAfterEnd;
-            return build;
-        }
-        params.insert(QStringLiteral("DT_ALL"), 0);
-        params.insert(QStringLiteral("DT_BEGIN"), begin.startOfDay());
-        // The whole last day, should a deadline ever carry a time of day.
-        params.insert(QStringLiteral("DT_END"), QDateTime(end, QTime(23, 59, 59, 999)));
+    if (!insertPeriodParams(params, filter.allDates, filter.beginMonth, filter.beginYear,
+                            filter.endMonth, filter.endYear)) {
+        build.error = ScheduleFilterError::BeginAfterEnd;
+        return build;
     }
     params.insert(QStringLiteral("BUH_ACCOUNT_ID"), filter.reportId);
     params.insert(QStringLiteral("USER_ID"), -1);

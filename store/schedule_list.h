@@ -59,6 +59,11 @@ struct ScheduleStatement {
     QHash<QString, QVariant> params;
 };
 
+// The period parameters of a list statement (DT_ALL, DT_BEGIN, DT_END); false, and nothing set,
+// when the period begins after it ends.
+bool insertPeriodParams(QHash<QString, QVariant>& params, bool allDates, int beginMonth,
+                        int beginYear, int endMonth, int endYear);
+
 struct ScheduleBuild {
     ScheduleFilterError error = ScheduleFilterError::None;
     ScheduleStatement statement;

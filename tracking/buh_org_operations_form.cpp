@@ -12,6 +12,7 @@
 #include "status/entry_status.h"
 #include "store/history.h"
 #include "store/operations_list.h"
+#include "tracking/period_controls.h"
 #include "tracking/schedule_list_controller.h"
 #include "tracking/submission_marking.h"
 #include "widgets/button_edit.h"
@@ -418,17 +419,8 @@ void TBuhOrgOperationsForm::showEvent(QShowEvent* event) {
 }
 
 void TBuhOrgOperationsForm::paintPeriodControls(bool enabled) {
-    for (QWidget* control :
-         QList<QWidget*>{CB_BuhMonth_Begin, CB_BuhMonth_End, SE_BuhYear_Begin, SE_BuhYear_End}) {
-        control->setEnabled(enabled);
-        QPalette p = control->palette();
-        const QPalette standard = control->style()->standardPalette();
-        const QColor colour =
-            enabled ? standard.color(QPalette::Base) : standard.color(QPalette::Button);
-        for (auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
-            p.setColor(group, QPalette::Base, colour);
-        control->setPalette(p);
-    }
+    period_controls::paint({CB_BuhMonth_Begin, CB_BuhMonth_End, SE_BuhYear_Begin, SE_BuhYear_End},
+                           enabled);
 }
 
 bool TBuhOrgOperationsForm::LoadOrgAccountIds() {

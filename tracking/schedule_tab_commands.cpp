@@ -2,6 +2,7 @@
 // the popup menu, marking, deletion and statistics. The layout is in schedule_tab.cpp.
 #include "tracking/schedule_tab.h"
 
+#include "tracking/period_controls.h"
 #include "tracking/schedule_list_controller.h"
 
 #include "books/books_environment.h"
@@ -159,21 +160,8 @@ calendar_export::ExportSource ScheduleTab::exportSource() const {
 }
 
 void ScheduleTab::paintPeriodControls(bool enabled) {
-    const QList<QWidget*> controls{CB_BuhMonth_Begin, CB_BuhMonth_End, SE_BuhYear_Begin,
-                                   SE_BuhYear_End};
-    for (QWidget* control : controls) {
-        control->setEnabled(enabled);
-        QPalette p = control->palette();
-        const QPalette standard = control->style()->standardPalette();
-        const QColor colour =
-            enabled ? standard.color(QPalette::Base) : standard.color(QPalette::Button);
-        for (auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
-            p.setColor(group, QPalette::Base, colour);
-            p.setColor(group, QPalette::Button,
-                       enabled ? standard.color(QPalette::Button) : colour);
-        }
-        control->setPalette(p);
-    }
+    period_controls::paint({CB_BuhMonth_Begin, CB_BuhMonth_End, SE_BuhYear_Begin, SE_BuhYear_End},
+                           enabled);
 }
 
 void ScheduleTab::RBtn_BuhAllDBClick() {
