@@ -7,8 +7,9 @@ namespace store {
 
 std::optional<QString> readName(fb::Attachment& attachment, const char* table, int id) {
     fb::Transaction transaction(attachment, fb::Transaction::Mode::ReadOnly);
-    fb::Statement query(transaction, QStringLiteral("SELECT NAME FROM %1 WHERE ID = :ID")
-                                         .arg(QString::fromLatin1(table)));
+    fb::Statement query(
+        transaction,
+        QStringLiteral("SELECT NAME FROM %1 WHERE ID = :ID").arg(QString::fromLatin1(table)));
     query.setParam(QStringLiteral("ID"), id);
     query.open();
     std::optional<QString> found;

@@ -1,8 +1,8 @@
 #include "store/organizations.h"
 
 #include "fb/statement.h"
-#include "store/names.h"
 #include "fb/transaction.h"
+#include "store/names.h"
 
 namespace store::organizations {
 
