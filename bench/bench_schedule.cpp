@@ -31,9 +31,11 @@
 #include <QPushButton>
 #include <QRadioButton>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -261,8 +263,16 @@ int main(int argc, char** argv) {
         // Destructive runs work on copies of the smaller database.
         Session s(workCopy(smallDb, QStringLiteral("delete_all.fdb")));
         s.tab->PM_BuhAcc_CreateClick();
-        s.tab->qBuhAccShed->setCurrentRow(5);
-        std::printf("mark_ms=%.2f\n", s.timed([&] { s.tab->PM_BuhAcc_SetClick(); }));
+        // The first mark pays for preparing its statements; the median of the next ones is what
+        // a user marking a row after another waits.
+        std::vector<double> marks;
+        for (int row = 5; row < 12; ++row) {
+            s.tab->qBuhAccShed->setCurrentRow(row);
+            marks.push_back(s.timed([&] { s.tab->PM_BuhAcc_SetClick(); }));
+        }
+        std::printf("mark_first_ms=%.2f\n", marks.front());
+        std::sort(marks.begin() + 1, marks.end());
+        std::printf("mark_ms=%.2f\n", marks[1 + (marks.size() - 1) / 2]);
         deleteAllMs = s.timed([&] { s.tab->PM_BuhAcc_DelAllClick(); });
         std::printf("delete_all_ms=%.1f\n", deleteAllMs);
     }
@@ -275,7 +285,7 @@ int main(int argc, char** argv) {
         timer.start();
         for (int i = 0; i < sample && list.rowCount() > 0; ++i) {
             list.first();
-            list.deleteCurrent(); // one statement and one commit per row
+            s.tab->listController().deleteCurrent(); // one statement and one commit per row
         }
         const double perRowMs = timer.nsecsElapsed() / 1e6 / sample;
         std::printf("delete_per_row_ms=%.3f\ndelete_per_row_scaled_ms=%.1f\n", perRowMs,
