@@ -47,6 +47,10 @@ void Canvas::appendColor(const QColor& color) {
 void Canvas::setFill(const QColor& color) {
     if (m_state.fill.isValid() && m_state.fill == color)
         return;
+    if (color.alpha() != m_state.fillAlpha) {
+        m_ops += '/' + m_document.alphaResource(color.alpha(), false) + " gs ";
+        m_state.fillAlpha = color.alpha();
+    }
     appendColor(color);
     m_ops += " rg\n";
     m_state.fill = color;
@@ -55,6 +59,10 @@ void Canvas::setFill(const QColor& color) {
 void Canvas::setStroke(const Stroke& stroke) {
     if (m_state.strokeSet && m_state.stroke == stroke)
         return;
+    if (stroke.color.alpha() != m_state.strokeAlpha) {
+        m_ops += '/' + m_document.alphaResource(stroke.color.alpha(), true) + " gs ";
+        m_state.strokeAlpha = stroke.color.alpha();
+    }
     appendColor(stroke.color);
     m_ops += " RG ";
     appendNumber(m_ops, stroke.width);
@@ -83,7 +91,6 @@ void Canvas::appendRect(const QRectF& r) {
 }
 
 void Canvas::fillRects(const QColor& color, const QVector<QRectF>& rects) {
-    // Qt's colours may be see-through; a list's colours are not, and a clear one draws nothing.
     if (rects.isEmpty() || color.alpha() == 0)
         return;
     setFill(color);

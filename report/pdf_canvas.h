@@ -33,6 +33,8 @@ private:
         QColor fill;
         Stroke stroke;
         bool strokeSet = false;
+        int fillAlpha = 255;
+        int strokeAlpha = 255;
     };
     void setFill(const QColor& color);
     void setStroke(const Stroke& stroke);

@@ -96,13 +96,27 @@ QByteArray Document::imageResource(const QImage& image) {
     return name;
 }
 
+QByteArray Document::alphaResource(int alpha, bool stroke) {
+    const int key = alpha + (stroke ? 256 : 0);
+    auto it = m_alphaNames.constFind(key);
+    if (it != m_alphaNames.constEnd())
+        return *it;
+    const QByteArray name = (stroke ? "As" : "Af") + QByteArray::number(alpha);
+    m_alphaEntries += '/' + name + (stroke ? " << /CA " : " << /ca ");
+    appendNumber(m_alphaEntries, alpha / 255.0, 3);
+    m_alphaEntries += " >> ";
+    m_alphaNames.insert(key, name);
+    return name;
+}
+
 void Document::finish() {
     if (m_pages.isEmpty() && !m_canvas)
         newPage(QSizeF(210, 297)); // a document has at least one page
     endPage();
     m_fonts.writeAll();
     QByteArray resources = "<< /ProcSet [/PDF /Text /ImageC] /Font << " +
-                           m_fonts.resourceEntries() + ">> /XObject << " + m_imageEntries + ">> >>";
+                           m_fonts.resourceEntries() + ">> /XObject << " + m_imageEntries +
+                           ">> /ExtGState << " + m_alphaEntries + ">> >>";
     m_file.writeObject(m_resources, resources);
     QByteArray kids;
     for (int page : m_pages)

@@ -38,6 +38,9 @@ public:
     Fonts& fonts() { return m_fonts; }
     // The resource name of a picture ("Im1"), written once however often it is drawn.
     QByteArray imageResource(const QImage& image);
+    // The resource name of a graphics state that paints (fills, or strokes) see-through with
+    // that alpha (0-255).
+    QByteArray alphaResource(int alpha, bool stroke);
 
 private:
     void endPage();
@@ -51,6 +54,8 @@ private:
     QVector<int> m_pages;
     QHash<qint64, QByteArray> m_imageNames;
     QByteArray m_imageEntries;
+    QHash<int, QByteArray> m_alphaNames; // by alpha, +256 for strokes
+    QByteArray m_alphaEntries;
     std::unique_ptr<Canvas> m_canvas;
     QSizeF m_pageSizePt;
 };

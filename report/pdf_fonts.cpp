@@ -103,6 +103,17 @@ Fonts::Font& Fonts::entry(const QRawFont& raw) {
         if (raw.fontTable("glyf").isEmpty() || head.isEmpty())
             throw UnsupportedFont("the font " + raw.familyName().toStdString() +
                                   " has no TrueType outlines");
+        // Qt makes up a bold or italic face the family lacks (thicker or slanted outlines);
+        // embedded as it is, the font would print upright and thin.
+        const int macStyle = fontInt16(head, 44);
+        const QByteArray os2 = raw.fontTable("OS/2");
+        const bool boldFile =
+            os2.size() >= 6 ? (fontInt16(os2, 4) & 0xFFFF) >= 600 : (macStyle & 1) != 0;
+        const bool italicFile = (macStyle & 2) != 0 || fontUInt32(raw.fontTable("post"), 4) != 0;
+        if ((raw.weight() >= QFont::DemiBold && !boldFile) ||
+            (raw.style() != QFont::StyleNormal && !italicFile))
+            throw UnsupportedFont("the font " + raw.familyName().toStdString() +
+                                  " lacks the bold or italic face asked for");
         Font font;
         font.raw = raw;
         font.resource = "F" + QByteArray::number(m_fonts.size() + 1);

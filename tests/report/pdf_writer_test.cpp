@@ -283,6 +283,65 @@ TEST_F(PdfWriter, AFontWithoutTrueTypeOutlinesIsWrittenByQt) {
     EXPECT_TRUE(run(QStringLiteral("pdffonts"), {pdf}).contains(QStringLiteral("Nimbus")));
 }
 
+TEST_F(PdfWriter, ABoldFaceTheFamilyLacksIsStillPrintedBold) {
+    // A family with no bold face: Qt draws its letters thicker, and so must the PDF.
+    const QString family = QStringLiteral("DejaVu Math TeX Gyre");
+    if (QRawFont::fromFont(QFont(family)).familyName() != family)
+        GTEST_SKIP() << "no font without a bold face on this machine";
+    qint64 ink[2] = {0, 0};
+    for (bool bold : {false, true}) {
+        ReportTemplate t;
+        Band title{BandKind::ReportTitle, QStringLiteral("ReportTitle1"), 20};
+        ReportObject o = fixtures::text(QStringLiteral("Memo1"), {0, 0, 190, 20},
+                                        QStringLiteral("Отчётность 2018 года"));
+        o.font.family = family;
+        o.font.sizePt = 24;
+        o.font.bold = bold;
+        title.objects.push_back(o);
+        t.bands.push_back(title);
+        const QString pdf = path(bold ? QStringLiteral("bold.pdf") : QStringLiteral("thin.pdf"));
+        exportPdf(prepareReport(t, {}), pdf);
+        EXPECT_TRUE(fixtures::pdfText(pdf).contains(QStringLiteral("Отчётность 2018 года")));
+        const QVector<QImage> pages = pictures(pdf, 100);
+        ASSERT_EQ(pages.size(), 1);
+        for (int y = 0; y < pages[0].height(); ++y) {
+            const auto* line = reinterpret_cast<const QRgb*>(pages[0].constScanLine(y));
+            for (int x = 0; x < pages[0].width(); ++x)
+                ink[bold] += 255 - qGray(line[x]);
+        }
+    }
+    EXPECT_GT(ink[1], ink[0] * 11 / 10);
+}
+
+TEST_F(PdfWriter, SeeThroughColoursStaySeeThrough) {
+    ReportTemplate t;
+    Band title{BandKind::ReportTitle, QStringLiteral("ReportTitle1"), 40};
+    ReportObject under;
+    under.kind = ObjectKind::Rectangle;
+    under.name = QStringLiteral("Under");
+    under.rect = QRectF(0, 0, 40, 40);
+    under.fillColor = QColor(0, 0, 255);
+    under.lineWidthMm = 0;
+    ReportObject over = under;
+    over.name = QStringLiteral("Over");
+    over.rect = QRectF(20, 0, 40, 40);
+    over.fillColor = QColor(255, 0, 0, 128);
+    title.objects = {under, over};
+    t.bands.push_back(title);
+    const QString pdf = path(QStringLiteral("alpha.pdf"));
+    exportPdf(prepareReport(t, {}), pdf);
+    const QVector<QImage> pages = pictures(pdf, 72);
+    ASSERT_EQ(pages.size(), 1);
+    const double mm = 72 / 25.4;
+    const QRgb both = pages[0].pixel(qRound((10 + 30) * mm), qRound((10 + 20) * mm));
+    const QRgb redOnly = pages[0].pixel(qRound((10 + 50) * mm), qRound((10 + 20) * mm));
+    // Red at half over blue is purple; over white, pink.
+    EXPECT_NEAR(qRed(both), 128, 8);
+    EXPECT_NEAR(qBlue(both), 127, 8);
+    EXPECT_NEAR(qRed(redOnly), 255, 8);
+    EXPECT_NEAR(qGreen(redOnly), 127, 8);
+}
+
 TEST_F(PdfWriter, AnEmptyReportIsOneBlankPage) {
     const QString pdf = path(QStringLiteral("empty.pdf"));
     exportPdf(PreparedReport(), pdf);
