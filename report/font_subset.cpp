@@ -99,7 +99,8 @@ quint32 fontUInt32(const QByteArray& table, int offset) {
     return qFromBigEndian<quint32>(table.constData() + offset);
 }
 
-QByteArray trueTypeSubset(const QRawFont& font, const QList<quint32>& glyphs) {
+QByteArray trueTypeSubset(const QRawFont& font, const QList<quint32>& glyphs,
+                          const QList<char32_t>& characters) {
     if (font.fontTable("glyf").isEmpty() || font.fontTable("loca").isEmpty())
         return {};
     const QByteArray whole = assembleSfnt(font);
@@ -113,6 +114,11 @@ QByteArray trueTypeSubset(const QRawFont& font, const QList<quint32>& glyphs) {
     hb_set_add(keep, 0); // .notdef, which every font must have
     for (quint32 g : glyphs)
         hb_set_add(keep, g);
+    // Viewers that look a glyph up by its character (to copy it, or for a font of their own
+    // when the embedded one fails) find it in the subset's own map.
+    hb_set_t* mapped = hb_subset_input_unicode_set(input.get());
+    for (char32_t c : characters)
+        hb_set_add(mapped, c);
     hb_subset_input_set_flags(input.get(), HB_SUBSET_FLAGS_RETAIN_GIDS);
     FacePtr subset(hb_subset_or_fail(face.get(), input.get()));
     if (!subset)

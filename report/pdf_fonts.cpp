@@ -220,7 +220,12 @@ void Fonts::writeFont(Font& font, int index) {
                 font.text.insert(g, QString(c));
         }
     }
-    const QByteArray program = trueTypeSubset(font.raw, glyphs);
+    QList<char32_t> characters;
+    for (const QString& text : std::as_const(font.text)) {
+        if (text.size() == 1)
+            characters.push_back(text[0].unicode());
+    }
+    const QByteArray program = trueTypeSubset(font.raw, glyphs, characters);
     const QByteArray head = font.raw.fontTable("head");
     const QByteArray post = font.raw.fontTable("post");
     const double scale = 1000.0 / font.unitsPerEm;
