@@ -36,11 +36,11 @@ const QFont& PageRenderer::font(PageCanvas& canvas, const ReportObject& style, d
 
 const PageRenderer::ShapedLine& PageRenderer::shaped(PageCanvas& canvas, const ReportObject& style,
                                                      const QFont& font, const QString& text) {
-    constexpr qsizetype kMaxCached = 5000;
-    QHash<QString, ShapedLine>& lines = m_shaped[&style];
-    auto it = lines.constFind(text);
-    if (it != lines.constEnd())
-        return *it;
+    constexpr std::size_t kMaxCached = 5000;
+    TextMap<ShapedLine>& lines = m_shaped[&style];
+    auto it = lines.find(text);
+    if (it != lines.end())
+        return it->second;
     if (lines.size() >= kMaxCached)
         lines.clear();
     QTextLayout layout(text, font, canvas.device());
@@ -57,7 +57,7 @@ const PageRenderer::ShapedLine& PageRenderer::shaped(PageCanvas& canvas, const R
         shapedLine.ascent = line.ascent();
         canvas.shapedText(text, shapedLine.runs);
     }
-    return *lines.insert(text, shapedLine);
+    return lines.emplace(text, std::move(shapedLine)).first->second;
 }
 
 const QImage& PageRenderer::picture(const ReportObject& style) {

@@ -2,6 +2,7 @@
 
 #include "report/page_canvas.h"
 #include "report/prepared_report.h"
+#include "report/text_key.h"
 
 #include <QFont>
 #include <QGlyphRun>
@@ -65,7 +66,7 @@ private:
     QVector<GlyphBatch> m_glyphs;
 
     QHash<const ReportObject*, QFont> m_fonts;
-    QHash<const ReportObject*, QHash<QString, ShapedLine>> m_shaped;
+    QHash<const ReportObject*, TextMap<ShapedLine>> m_shaped;
     double m_fontScale = 0;
     const void* m_device = nullptr;
     QHash<const ReportObject*, QImage> m_pictures;

@@ -16,13 +16,15 @@ QSizeF sheetPoints(const QSizeF& mm) {
     return landscape ? points.transposed() : points;
 }
 
-QByteArray imageStream(const QImage& rgb, QByteArray* alpha) {
+// The picture's colours as 8-bit RGB rows, and its alpha apart where it has one (a PDF keeps
+// transparency as a second, grey image).
+QByteArray imageStream(const QImage& image, QByteArray* alpha) {
+    const QImage argb = image.convertToFormat(QImage::Format_ARGB32);
+    const bool hasAlpha = image.hasAlphaChannel();
     QByteArray pixels;
-    pixels.reserve(static_cast<qsizetype>(rgb.width()) * rgb.height() * 3);
-    const bool hasAlpha = rgb.hasAlphaChannel();
+    pixels.reserve(static_cast<qsizetype>(argb.width()) * argb.height() * 3);
     if (hasAlpha)
-        alpha->reserve(static_cast<qsizetype>(rgb.width()) * rgb.height());
-    const QImage argb = rgb.convertToFormat(QImage::Format_ARGB32);
+        alpha->reserve(static_cast<qsizetype>(argb.width()) * argb.height());
     for (int y = 0; y < argb.height(); ++y) {
         const auto* line = reinterpret_cast<const QRgb*>(argb.constScanLine(y));
         for (int x = 0; x < argb.width(); ++x) {
