@@ -42,6 +42,9 @@ public:
     // What is drawn until popClip is cut at the rectangle.
     virtual void pushClip(const QRectF& rect) = 0;
     virtual void popClip() = 0;
+    // True when the canvas puts the glyphs of consecutive runs together itself; the renderer
+    // then hands each line over as it comes instead of gathering a page's glyphs by font.
+    virtual bool gathersGlyphs() const { return false; }
     // The text a line's glyphs were shaped from, told once for each distinct line: a PDF maps
     // its glyphs back to the characters, so that its text can be searched and copied.
     virtual void shapedText(const QString& text, const QList<QGlyphRun>& runs) {

@@ -236,7 +236,8 @@ void PageRenderer::drawText(PageCanvas& canvas, const PreparedItem& item, double
         }
         const QPointF origin(x, lineTop + item.ascentMm * px - shape.ascent);
         for (const QGlyphRun& run : shape.runs) {
-            if (item.clip || run.overline() || run.underline() || run.strikeOut())
+            if (item.clip || run.overline() || run.underline() || run.strikeOut() ||
+                canvas.gathersGlyphs())
                 canvas.drawGlyphs(run, origin, style.textColor);
             else
                 addGlyphs(run, origin, style.textColor);

@@ -31,8 +31,33 @@ Canvas::Canvas(Document& document, QPaintDevice* device, double pageHeightPt)
 }
 
 QByteArray Canvas::finish() {
+    endText();
     m_ops += "Q\n";
     return std::move(m_ops);
+}
+
+void Canvas::beginText(const QByteArray& font, double size) {
+    if (!m_inText) {
+        m_ops += "BT\n";
+        m_inText = true;
+        m_textFont.clear();
+    }
+    if (font == m_textFont && size == m_textSize)
+        return;
+    m_ops += '/';
+    m_ops += font;
+    m_ops += ' ';
+    appendNumber(m_ops, size, 3);
+    m_ops += " Tf\n";
+    m_textFont = font;
+    m_textSize = size;
+}
+
+void Canvas::endText() {
+    if (!m_inText)
+        return;
+    m_ops += "ET\n";
+    m_inText = false;
 }
 
 void Canvas::appendColor(const QColor& color) {
@@ -91,6 +116,7 @@ void Canvas::appendRect(const QRectF& r) {
 }
 
 void Canvas::fillRects(const QColor& color, const QVector<QRectF>& rects) {
+    endText();
     if (rects.isEmpty() || color.alpha() == 0)
         return;
     setFill(color);
@@ -100,6 +126,7 @@ void Canvas::fillRects(const QColor& color, const QVector<QRectF>& rects) {
 }
 
 void Canvas::strokeRects(const Stroke& stroke, const QVector<QRectF>& rects) {
+    endText();
     if (rects.isEmpty() || stroke.color.alpha() == 0)
         return;
     setStroke(stroke);
@@ -109,6 +136,7 @@ void Canvas::strokeRects(const Stroke& stroke, const QVector<QRectF>& rects) {
 }
 
 void Canvas::strokeLines(const Stroke& stroke, const QVector<QLineF>& lines) {
+    endText();
     if (lines.isEmpty() || stroke.color.alpha() == 0)
         return;
     setStroke(stroke);
@@ -131,12 +159,8 @@ void Canvas::drawGlyphs(const QGlyphRun& run, const QPointF& origin, const QColo
     const double size = raw.pixelSize();
     if (size <= 0)
         return;
+    beginText(font.resource, size);
     setFill(color);
-    m_ops += "BT /";
-    m_ops += font.resource;
-    m_ops += ' ';
-    appendNumber(m_ops, size, 3);
-    m_ops += " Tf\n";
     // Glyphs on one baseline go into one string while each falls where the one before ends
     // (a small shift, as kerning makes, is written between them); a new line or a gap starts
     // a new string at its own place.
@@ -172,7 +196,6 @@ void Canvas::drawGlyphs(const QGlyphRun& run, const QPointF& origin, const QColo
     }
     if (open)
         m_ops += ">] TJ\n";
-    m_ops += "ET\n";
     if (run.underline() || run.overline() || run.strikeOut())
         drawDecorations(run, origin, color);
 }
@@ -199,6 +222,7 @@ void Canvas::drawDecorations(const QGlyphRun& run, const QPointF& origin, const 
 }
 
 void Canvas::drawImage(const QRectF& target, const QImage& image) {
+    endText();
     const QByteArray name = m_document.imageResource(image);
     // The image's unit square, turned upright in the y-downwards space of the page.
     m_ops += "q ";
@@ -211,6 +235,7 @@ void Canvas::drawImage(const QRectF& target, const QImage& image) {
 }
 
 void Canvas::pushClip(const QRectF& rect) {
+    endText();
     m_saved.push_back(m_state);
     m_ops += "q ";
     appendRect(rect);
@@ -218,6 +243,7 @@ void Canvas::pushClip(const QRectF& rect) {
 }
 
 void Canvas::popClip() {
+    endText();
     if (m_saved.isEmpty())
         return;
     m_ops += "Q\n";

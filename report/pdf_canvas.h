@@ -24,6 +24,7 @@ public:
     void pushClip(const QRectF& rect) override;
     void popClip() override;
     void shapedText(const QString& text, const QList<QGlyphRun>& runs) override;
+    bool gathersGlyphs() const override { return true; }
 
     // The page's content stream, closed.
     QByteArray finish();
@@ -42,12 +43,18 @@ private:
     void appendPoint(const QPointF& p);
     void appendColor(const QColor& color);
     void drawDecorations(const QGlyphRun& run, const QPointF& origin, const QColor& color);
+    // Texts drawn one after another share one text object; anything else closes it.
+    void beginText(const QByteArray& font, double size);
+    void endText();
 
     Document& m_document;
     QPaintDevice* m_device;
     QByteArray m_ops;
     State m_state;
     QVector<State> m_saved;
+    bool m_inText = false;
+    QByteArray m_textFont;
+    double m_textSize = 0;
 };
 
 } // namespace report::pdf
