@@ -18,32 +18,32 @@ QRectF toPx(const QRectF& mm, double px) {
 
 } // namespace
 
-const QFont& PageRenderer::font(QPainter& painter, const ReportObject& style, double fontScale) {
-    if (fontScale != m_fontScale || painter.device() != m_device) {
+const QFont& PageRenderer::font(PageCanvas& canvas, const ReportObject& style, double fontScale) {
+    if (fontScale != m_fontScale || canvas.device() != m_device) {
         m_fonts.clear();
         m_shaped.clear();
         m_fontScale = fontScale;
-        m_device = painter.device();
+        m_device = canvas.device();
     }
     auto it = m_fonts.find(&style);
     if (it == m_fonts.end()) {
-        QFont f(makeFont(style.font), painter.device());
+        QFont f(makeFont(style.font), canvas.device());
         f.setPointSizeF(style.font.sizePt * fontScale);
         it = m_fonts.insert(&style, f);
     }
     return *it;
 }
 
-const PageRenderer::ShapedLine& PageRenderer::shaped(QPainter& painter, const ReportObject& style,
+const PageRenderer::ShapedLine& PageRenderer::shaped(PageCanvas& canvas, const ReportObject& style,
                                                      const QFont& font, const QString& text) {
-    constexpr qsizetype kMaxCached = 5000;
-    QHash<QString, ShapedLine>& lines = m_shaped[&style];
-    auto it = lines.constFind(text);
-    if (it != lines.constEnd())
-        return *it;
+    constexpr std::size_t kMaxCached = 5000;
+    TextMap<ShapedLine>& lines = m_shaped[&style];
+    auto it = lines.find(text);
+    if (it != lines.end())
+        return it->second;
     if (lines.size() >= kMaxCached)
         lines.clear();
-    QTextLayout layout(text, font, painter.device());
+    QTextLayout layout(text, font, canvas.device());
     QTextOption option;
     option.setWrapMode(QTextOption::NoWrap);
     layout.setTextOption(option);
@@ -55,8 +55,9 @@ const PageRenderer::ShapedLine& PageRenderer::shaped(QPainter& painter, const Re
         shapedLine.runs = layout.glyphRuns();
         shapedLine.width = line.naturalTextWidth();
         shapedLine.ascent = line.ascent();
+        canvas.shapedText(text, shapedLine.runs);
     }
-    return *lines.insert(text, shapedLine);
+    return lines.emplace(text, std::move(shapedLine)).first->second;
 }
 
 const QImage& PageRenderer::picture(const ReportObject& style) {
@@ -68,10 +69,12 @@ const QImage& PageRenderer::picture(const ReportObject& style) {
 
 void PageRenderer::render(QPainter& painter, const PreparedPage& page, double px,
                           const QVector<TextHighlight>& highlights) {
-    painter.save();
-    painter.setRenderHint(QPainter::Antialiasing, true);
-    painter.setRenderHint(QPainter::TextAntialiasing, true);
-    painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
+    PainterCanvas canvas(painter);
+    render(canvas, page, px, highlights);
+}
+
+void PageRenderer::render(PageCanvas& canvas, const PreparedPage& page, double px,
+                          const QVector<TextHighlight>& highlights) {
     const int count = static_cast<int>(page.items.size());
     for (int i = 0; i < count;) {
         if (isText(page.items[i])) {
@@ -82,21 +85,20 @@ void PageRenderer::render(QPainter& painter, const PreparedPage& page, double px
             int end = i + 1;
             while (end < count && isText(page.items[end]))
                 ++end;
-            drawTextRun(painter, page, i, end, px, highlights);
+            drawTextRun(canvas, page, i, end, px, highlights);
             i = end;
             continue;
         }
-        drawShape(painter, page.items[i], px);
+        drawShape(canvas, page.items[i], px);
         ++i;
     }
-    painter.restore();
 }
 
 bool PageRenderer::isText(const PreparedItem& item) {
     return item.kind == ObjectKind::Text || item.kind == ObjectKind::CrossTab;
 }
 
-void PageRenderer::drawTextRun(QPainter& painter, const PreparedPage& page, int from, int to,
+void PageRenderer::drawTextRun(PageCanvas& canvas, const PreparedPage& page, int from, int to,
                                double px, const QVector<TextHighlight>& highlights) {
     // Backgrounds, one brush per colour in the order the colours first appear.
     QVector<QColor> fillColors;
@@ -113,20 +115,15 @@ void PageRenderer::drawTextRun(QPainter& painter, const PreparedPage& page, int 
         }
         fills[at].push_back(toPx(item.rect, px));
     }
-    painter.setPen(Qt::NoPen);
-    for (qsizetype c = 0; c < fillColors.size(); ++c) {
-        painter.setBrush(fillColors[c]);
-        painter.drawRects(fills[c].constData(), static_cast<int>(fills[c].size()));
-    }
-    painter.setBrush(Qt::NoBrush);
+    for (qsizetype c = 0; c < fillColors.size(); ++c)
+        canvas.fillRects(fillColors[c], fills[c]);
     for (int i = from; i < to; ++i)
-        drawText(painter, page.items[i], px, i, highlights);
-    flushGlyphs(painter);
+        drawText(canvas, page.items[i], px, i, highlights);
+    flushGlyphs(canvas);
     // Frames, one pen per line colour and width: whole boxes as rectangles, single sides as
     // lines.
     struct FramePen {
-        QColor color;
-        double width = 0;
+        Stroke stroke;
         QVector<QRectF> boxes;
         QVector<QLineF> sides;
     };
@@ -136,13 +133,14 @@ void PageRenderer::drawTextRun(QPainter& painter, const PreparedPage& page, int 
         const FrameStyle& frame = item.style->frame;
         if (frame.sides == FrameNone)
             continue;
+        const Stroke stroke{frame.color, std::max(0.0, frame.widthMm * px), Qt::SquareCap};
         FramePen* pen = nullptr;
         for (FramePen& p : pens) {
-            if (p.color == frame.color && p.width == frame.widthMm)
+            if (p.stroke == stroke)
                 pen = &p;
         }
         if (!pen) {
-            pens.push_back({frame.color, frame.widthMm, {}, {}});
+            pens.push_back({stroke, {}, {}});
             pen = &pens.back();
         }
         const QRectF r = toPx(item.rect, px);
@@ -160,38 +158,30 @@ void PageRenderer::drawTextRun(QPainter& painter, const PreparedPage& page, int 
             pen->sides.push_back({r.bottomLeft(), r.bottomRight()});
     }
     for (const FramePen& p : pens) {
-        QPen pen(p.color, std::max(0.0, p.width * px));
-        pen.setCapStyle(Qt::SquareCap);
-        painter.setPen(pen);
         if (!p.boxes.isEmpty())
-            painter.drawRects(p.boxes.constData(), static_cast<int>(p.boxes.size()));
+            canvas.strokeRects(p.stroke, p.boxes);
         if (!p.sides.isEmpty())
-            painter.drawLines(p.sides.constData(), static_cast<int>(p.sides.size()));
+            canvas.strokeLines(p.stroke, p.sides);
     }
 }
 
-void PageRenderer::drawShape(QPainter& painter, const PreparedItem& item, double px) {
+void PageRenderer::drawShape(PageCanvas& canvas, const PreparedItem& item, double px) {
     const ReportObject& style = *item.style;
     const QRectF r = toPx(item.rect, px);
     switch (item.kind) {
     case ObjectKind::Text:
     case ObjectKind::CrossTab:
         break;
-    case ObjectKind::Line: {
-        QPen pen(style.lineColor, std::max(0.0, style.lineWidthMm * px));
-        pen.setCapStyle(Qt::FlatCap);
-        painter.setPen(pen);
-        painter.drawLine(r.topLeft(), r.bottomRight());
+    case ObjectKind::Line:
+        canvas.strokeLines({style.lineColor, std::max(0.0, style.lineWidthMm * px), Qt::FlatCap},
+                           {QLineF(r.topLeft(), r.bottomRight())});
         break;
-    }
-    case ObjectKind::Rectangle: {
-        QPen pen(style.lineColor, std::max(0.0, style.lineWidthMm * px));
-        painter.setPen(style.lineWidthMm > 0 ? pen : QPen(Qt::NoPen));
-        painter.setBrush(item.fill.isValid() ? QBrush(item.fill) : QBrush(Qt::NoBrush));
-        painter.drawRect(r);
-        painter.setBrush(Qt::NoBrush);
+    case ObjectKind::Rectangle:
+        if (item.fill.isValid())
+            canvas.fillRects(item.fill, {r});
+        if (style.lineWidthMm > 0)
+            canvas.strokeRects({style.lineColor, style.lineWidthMm * px, Qt::SquareCap}, {r});
         break;
-    }
     case ObjectKind::Picture: {
         const QImage& image = picture(style);
         if (image.isNull())
@@ -200,22 +190,20 @@ void PageRenderer::drawShape(QPainter& painter, const PreparedItem& item, double
         size.scale(r.size(), Qt::KeepAspectRatio);
         const QRectF target(r.x() + (r.width() - size.width()) / 2,
                             r.y() + (r.height() - size.height()) / 2, size.width(), size.height());
-        painter.drawImage(target, image);
-        drawFrame(painter, item, px);
+        canvas.drawImage(target, image);
+        drawFrame(canvas, item, px);
         break;
     }
     }
 }
 
-void PageRenderer::drawText(QPainter& painter, const PreparedItem& item, double px, int index,
+void PageRenderer::drawText(PageCanvas& canvas, const PreparedItem& item, double px, int index,
                             const QVector<TextHighlight>& highlights) {
     if (item.lines.isEmpty())
         return;
     const ReportObject& style = *item.style;
-    const double fontScale = px * 25.4 / painter.device()->logicalDpiY();
-    const QFont& f = font(painter, style, fontScale);
-    if (item.clip)
-        setTextPen(painter, style.textColor);
+    const double fontScale = px * 25.4 / canvas.device()->logicalDpiY();
+    const QFont& f = font(canvas, style, fontScale);
     const double pad = style.paddingMm;
     const double lineH = item.lineHeightMm;
     const double textH = item.lines.size() * lineH;
@@ -227,44 +215,36 @@ void PageRenderer::drawText(QPainter& painter, const PreparedItem& item, double 
         top += inner - textH;
     const double left = (item.rect.left() + pad) * px;
     const double width = (item.rect.width() - 2 * pad) * px;
-    if (item.clip) {
-        painter.save();
-        painter.setClipRect(QRectF(item.rect.x() * px, item.rect.y() * px, item.rect.width() * px,
-                                   item.rect.height() * px));
-    }
+    if (item.clip)
+        canvas.pushClip(toPx(item.rect, px));
     for (int l = 0; l < item.lines.size(); ++l) {
         const QString& line = item.lines[l];
         if (line.isEmpty())
             continue;
-        const ShapedLine& shape = shaped(painter, style, f, line);
+        const ShapedLine& shape = shaped(canvas, style, f, line);
         double x = left;
         if (style.hAlign != HAlign::Left)
             x += style.hAlign == HAlign::Right ? width - shape.width : (width - shape.width) / 2;
         const double lineTop = (top + l * lineH) * px;
         for (const TextHighlight& h : highlights) {
             if (h.item == index && h.line == l) {
-                const QFontMetricsF fm(f, painter.device());
+                const QFontMetricsF fm(f, canvas.device());
                 const double hx = x + fm.horizontalAdvance(line.left(h.start));
                 const double hw = fm.horizontalAdvance(line.mid(h.start, h.length));
-                painter.fillRect(QRectF(hx, lineTop, hw, lineH * px), kHighlight);
+                canvas.fillRects(kHighlight, {QRectF(hx, lineTop, hw, lineH * px)});
             }
         }
         const QPointF origin(x, lineTop + item.ascentMm * px - shape.ascent);
         for (const QGlyphRun& run : shape.runs) {
-            if (item.clip || run.overline() || run.underline() || run.strikeOut())
-                painter.drawGlyphRun(origin, run);
+            if (item.clip || run.overline() || run.underline() || run.strikeOut() ||
+                canvas.gathersGlyphs())
+                canvas.drawGlyphs(run, origin, style.textColor);
             else
                 addGlyphs(run, origin, style.textColor);
         }
     }
     if (item.clip)
-        painter.restore();
-}
-
-void PageRenderer::setTextPen(QPainter& painter, const QColor& color) {
-    if (painter.pen().style() != Qt::SolidLine || painter.pen().color() != color ||
-        painter.pen().widthF() != 0)
-        painter.setPen(QPen(color, 0));
+        canvas.popClip();
 }
 
 // The glyphs of all lines in one font and colour go to the device as one run: a PDF gets one
@@ -285,40 +265,38 @@ void PageRenderer::addGlyphs(const QGlyphRun& run, const QPointF& origin, const 
         batch->positions.push_back(p + origin);
 }
 
-void PageRenderer::flushGlyphs(QPainter& painter) {
+void PageRenderer::flushGlyphs(PageCanvas& canvas) {
     for (const GlyphBatch& b : m_glyphs) {
         QGlyphRun run;
         run.setRawFont(b.font);
         run.setGlyphIndexes(b.glyphs);
         run.setPositions(b.positions);
-        setTextPen(painter, b.color);
-        painter.drawGlyphRun(QPointF(0, 0), run);
+        canvas.drawGlyphs(run, QPointF(0, 0), b.color);
     }
     m_glyphs.clear();
 }
 
-void PageRenderer::drawFrame(QPainter& painter, const PreparedItem& item, double px) {
+void PageRenderer::drawFrame(PageCanvas& canvas, const PreparedItem& item, double px) {
     const FrameStyle& frame = item.style->frame;
     if (frame.sides == FrameNone)
         return;
-    QPen pen(frame.color, std::max(0.0, frame.widthMm * px));
-    pen.setCapStyle(Qt::SquareCap);
-    painter.setPen(pen);
+    const Stroke stroke{frame.color, std::max(0.0, frame.widthMm * px), Qt::SquareCap};
     const QRectF r = toPx(item.rect, px);
     if (frame.sides == FrameAll) {
-        // One path instead of four lines: a list has a framed box for every cell.
-        painter.setBrush(Qt::NoBrush);
-        painter.drawRect(r);
+        // One path instead of four lines.
+        canvas.strokeRects(stroke, {r});
         return;
     }
+    QVector<QLineF> sides;
     if (frame.sides & FrameLeft)
-        painter.drawLine(r.topLeft(), r.bottomLeft());
+        sides.push_back({r.topLeft(), r.bottomLeft()});
     if (frame.sides & FrameTop)
-        painter.drawLine(r.topLeft(), r.topRight());
+        sides.push_back({r.topLeft(), r.topRight()});
     if (frame.sides & FrameRight)
-        painter.drawLine(r.topRight(), r.bottomRight());
+        sides.push_back({r.topRight(), r.bottomRight()});
     if (frame.sides & FrameBottom)
-        painter.drawLine(r.bottomLeft(), r.bottomRight());
+        sides.push_back({r.bottomLeft(), r.bottomRight()});
+    canvas.strokeLines(stroke, sides);
 }
 
 } // namespace report

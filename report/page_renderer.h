@@ -1,6 +1,8 @@
 #pragma once
 
+#include "report/page_canvas.h"
 #include "report/prepared_report.h"
+#include "report/text_key.h"
 
 #include <QFont>
 #include <QGlyphRun>
@@ -21,13 +23,15 @@ struct TextHighlight {
     int length = 0;
 };
 
-// Draws prepared pages with QPainter on any device: the preview, the printer and PDF get the
-// same vector drawing. Fonts and pictures are kept between pages.
+// Draws prepared pages on a canvas: the preview, the printer and PDF get the same vector
+// drawing. Fonts, shaped lines and pictures are kept between pages.
 class PageRenderer {
 public:
     // Draws the page with its top left corner at the painter's origin, `pxPerMm` device pixels
     // to the millimetre.
     void render(QPainter& painter, const PreparedPage& page, double pxPerMm,
+                const QVector<TextHighlight>& highlights = {});
+    void render(PageCanvas& canvas, const PreparedPage& page, double pxPerMm,
                 const QVector<TextHighlight>& highlights = {});
 
 private:
@@ -38,20 +42,19 @@ private:
         double width = 0;
         double ascent = 0;
     };
-    const ShapedLine& shaped(QPainter& painter, const ReportObject& style, const QFont& font,
+    const ShapedLine& shaped(PageCanvas& canvas, const ReportObject& style, const QFont& font,
                              const QString& text);
-    const QFont& font(QPainter& painter, const ReportObject& style, double fontScale);
+    const QFont& font(PageCanvas& canvas, const ReportObject& style, double fontScale);
     const QImage& picture(const ReportObject& style);
     static bool isText(const PreparedItem& item);
-    void drawTextRun(QPainter& painter, const PreparedPage& page, int from, int to, double px,
+    void drawTextRun(PageCanvas& canvas, const PreparedPage& page, int from, int to, double px,
                      const QVector<TextHighlight>& highlights);
-    void drawShape(QPainter& painter, const PreparedItem& item, double px);
-    void drawText(QPainter& painter, const PreparedItem& item, double px, int itemIndex,
+    void drawShape(PageCanvas& canvas, const PreparedItem& item, double px);
+    void drawText(PageCanvas& canvas, const PreparedItem& item, double px, int itemIndex,
                   const QVector<TextHighlight>& highlights);
-    void drawFrame(QPainter& painter, const PreparedItem& item, double px);
-    static void setTextPen(QPainter& painter, const QColor& color);
+    static void drawFrame(PageCanvas& canvas, const PreparedItem& item, double px);
     void addGlyphs(const QGlyphRun& run, const QPointF& origin, const QColor& color);
-    void flushGlyphs(QPainter& painter);
+    void flushGlyphs(PageCanvas& canvas);
 
     // Glyphs of one font and colour gathered over a run of texts, drawn at its end.
     struct GlyphBatch {
@@ -63,7 +66,7 @@ private:
     QVector<GlyphBatch> m_glyphs;
 
     QHash<const ReportObject*, QFont> m_fonts;
-    QHash<const ReportObject*, QHash<QString, ShapedLine>> m_shaped;
+    QHash<const ReportObject*, TextMap<ShapedLine>> m_shaped;
     double m_fontScale = 0;
     const void* m_device = nullptr;
     QHash<const ReportObject*, QImage> m_pictures;

@@ -5,7 +5,6 @@
 #include <QPageLayout>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QSaveFile>
 
 namespace report {
 namespace {
@@ -57,26 +56,17 @@ void paintPages(const PreparedReport& report, QPagedPaintDevice& device, int fro
     painter.end();
 }
 
-void exportPdf(const PreparedReport& report, const QString& path, const ProgressFn& progress) {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        throw ExportError(
-            QStringLiteral("Не удалось записать файл «%1»: %2").arg(path, file.errorString()));
-    {
-        QPdfWriter writer(&file);
-        writer.setResolution(1200);
-        writer.setCreator(QStringLiteral("Сроковед"));
-        writer.setTitle(report.title);
-        paintPages(report, writer, 0, report.pageCount() - 1, progress,
-                   QStringLiteral("запись PDF в «%1»").arg(path), false);
-        if (report.isEmpty()) {
-            // An empty report still gives a valid document with one blank page.
-            QPainter painter(&writer);
-        }
+void writeQtPdf(const PreparedReport& report, QIODevice& out, const ProgressFn& progress,
+                const QString& what) {
+    QPdfWriter writer(&out);
+    writer.setResolution(1200);
+    writer.setCreator(QStringLiteral("Сроковед"));
+    writer.setTitle(report.title);
+    paintPages(report, writer, 0, report.pageCount() - 1, progress, what, false);
+    if (report.isEmpty()) {
+        // An empty report still gives a valid document with one blank page.
+        QPainter painter(&writer);
     }
-    if (!file.commit())
-        throw ExportError(
-            QStringLiteral("Не удалось записать файл «%1»: %2").arg(path, file.errorString()));
 }
 
 } // namespace report

@@ -5,6 +5,7 @@
 
 #include <QString>
 
+class QIODevice;
 class QPagedPaintDevice;
 
 namespace report {
@@ -15,5 +16,10 @@ namespace report {
 // ExportError when the device cannot be painted on (what names the job) and Cancelled.
 void paintPages(const PreparedReport& report, QPagedPaintDevice& device, int from, int to,
                 const ProgressFn& progress, const QString& what, bool keepPaper);
+
+// The pages as a PDF written by Qt's own writer, which takes any font Qt draws with but is
+// several times slower on long lists (exportPdf uses it for fonts it cannot embed itself).
+void writeQtPdf(const PreparedReport& report, QIODevice& out, const ProgressFn& progress,
+                const QString& what);
 
 } // namespace report

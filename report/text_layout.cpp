@@ -62,13 +62,13 @@ TextLayout::Metrics TextLayout::metrics(const FontStyle& font) {
 }
 
 double TextLayout::Entry::width(const QString& text) {
-    constexpr qsizetype kMaxCached = 50000;
-    auto it = widths.constFind(text);
-    if (it != widths.constEnd())
-        return *it;
+    constexpr std::size_t kMaxCached = 50000;
+    auto it = widths.find(text);
+    if (it != widths.end())
+        return it->second;
     if (widths.size() >= kMaxCached)
         widths.clear();
-    return *widths.insert(text, fm->horizontalAdvance(text));
+    return widths.emplace(text, fm->horizontalAdvance(text)).first->second;
 }
 
 QStringList TextLayout::Entry::wrapped(const QString& paragraph, double widthPx,

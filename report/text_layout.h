@@ -1,6 +1,7 @@
 #pragma once
 
 #include "report/report_template.h"
+#include "report/text_key.h"
 
 #include <QFont>
 #include <QFontMetricsF>
@@ -37,7 +38,7 @@ private:
         QFont font;
         std::unique_ptr<QFontMetricsF> fm;
         // Lists repeat their texts (dates, statuses, names): each is shaped once per font.
-        QHash<QString, double> widths;
+        TextMap<double> widths;
         // Lines of wrapped texts, by the width they were broken for.
         QHash<quint64, QHash<QString, QStringList>> wraps;
         double width(const QString& text);

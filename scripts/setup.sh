@@ -7,7 +7,7 @@ PACKAGES=(
   g++ cmake make pkg-config
   qt6-base-dev qt6-translations-l10n libgl1-mesa-dev
   firebird-dev libfbclient2 firebird3.0-server-core firebird3.0-utils firebird3.0-server
-  libxlsxwriter-dev libical-dev
+  libxlsxwriter-dev libical-dev libharfbuzz-dev
   fonts-dejavu-core fonts-liberation2
   libgtest-dev libbenchmark-dev
   xvfb xauth openbox xdotool poppler-utils unzip ccache clang-format
