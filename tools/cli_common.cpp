@@ -73,11 +73,12 @@ std::unique_ptr<fb::Attachment> openDatabaseAt(const QString& path) {
     const std::optional<ServerSettings> server = parseServerDatabase(path);
     if (!server && !QFileInfo(path).isFile())
         throw Failure{kExitUsage, QStringLiteral("database not found: %1").arg(path)};
-    QStringList params;
-    try {
-        params = server ? server_login::params(server->host) : database_creator::connectionParams();
-    } catch (const server_login::Refused& e) {
-        throw Failure{kExitUsage, QString::fromUtf8(e.what())};
+    QStringList params = database_creator::connectionParams();
+    if (server) {
+        const std::optional<QStringList> login = server_login::params(server->host);
+        if (!login)
+            throw Failure{kExitUsage, QString::fromLatin1(server_login::kNoPassword)};
+        params = *login;
     }
     auto attachment = std::make_unique<fb::Attachment>();
     QStringList missing;
