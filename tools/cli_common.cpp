@@ -43,12 +43,11 @@ QString shown(const QString& text) {
 }
 
 void requireWin1251(const QString& option, const QString& text) {
-    QString offending;
-    if (!win1251::fits(text, &offending))
+    if (const std::optional<QString> offending = win1251::firstOutside(text))
         throw Failure{kExitUsage,
                       QStringLiteral("%1: символ «%2» нельзя сохранить в базе данных (кодировка "
                                      "Windows-1251); уберите его из текста.")
-                          .arg(option, offending)};
+                          .arg(option, *offending)};
 }
 
 void print(std::FILE* stream, const QString& text) {
@@ -88,7 +87,7 @@ std::unique_ptr<fb::Attachment> openDatabaseAt(const QString& path) {
     } catch (const fb::Error& e) {
         throw Failure{
             kExitUsage,
-            QStringLiteral("cannot open the database %1: %2").arg(path, e.message().trimmed())};
+            QStringLiteral("cannot open the database %1: %2").arg(path, e.displayText().trimmed())};
     }
     if (!missing.isEmpty())
         throw Failure{kExitUsage,

@@ -584,7 +584,7 @@ TEST_F(MainWindowTest, ALostConnectionClosesEverythingAndSavesNoState) {
         window->organizations->qOrgan->refresh();
         ADD_FAILURE() << "read a list over a dropped connection";
     } catch (const fb::Error& e) {
-        EXPECT_TRUE(e.isConnectionLost()) << e.message().toStdString();
+        EXPECT_TRUE(e.isConnectionLost()) << e.displayText().toStdString();
     }
     EXPECT_EQ(m_endedNow, 1);
     ASSERT_EQ(m_dialogs.messages().size(), 1);

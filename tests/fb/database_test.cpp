@@ -209,7 +209,7 @@ TEST(Connection, KilledFromOutsideFiresTheLostConnectionHookOnce) {
             st.open();
             FAIL() << "the killed connection still works";
         } catch (const fb::Error& e) {
-            EXPECT_TRUE(e.isConnectionLost()) << e.message().toStdString();
+            EXPECT_TRUE(e.isConnectionLost()) << e.displayText().toStdString();
         }
     }
     EXPECT_EQ(lost, 1);

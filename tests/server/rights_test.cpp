@@ -107,7 +107,7 @@ protected:
         try {
             write();
         } catch (const fb::Error& e) {
-            return e.hasCode(isc_no_priv) || e.message().contains(QStringLiteral("SROKO_"));
+            return e.hasCode(isc_no_priv) || e.displayText().contains(QStringLiteral("SROKO_"));
         }
         return false;
     }
