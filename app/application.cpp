@@ -9,7 +9,7 @@ bool SrokoApplication::notify(QObject* receiver, QEvent* event) {
     try {
         return QApplication::notify(receiver, event);
     } catch (const fb::Error& e) {
-        showUnhandledError(m_dialogs, e.message());
+        showUnhandledError(m_dialogs, e.displayText());
     } catch (const std::exception& e) {
         showUnhandledError(m_dialogs, QString::fromUtf8(e.what()));
     }

@@ -7,7 +7,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QFormLayout>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -27,44 +26,26 @@ TConnectForm::TConnectForm(Dialogs& dialogs, const ConnectionChoice& current, Tr
         QStringLiteral("После подключения программа перезапустится с выбранной базой данных"),
         this));
 
-    RBtn_File = new QRadioButton(QStringLiteral("Файл базы данных на этом компьютере"), this);
-    RBtn_File->setObjectName(QStringLiteral("RBtn_File"));
-    layout->addWidget(RBtn_File);
-    auto* fileRow = new QHBoxLayout;
-    fileRow->setContentsMargins(24, 0, 0, 0);
-    Edit_File = new QLineEdit(current.file, this);
-    Edit_File->setObjectName(QStringLiteral("Edit_File"));
-    fileRow->addWidget(Edit_File, 1);
-    Btn_ChooseFile = new QPushButton(QStringLiteral("Выбрать ..."), this);
-    Btn_ChooseFile->setObjectName(QStringLiteral("Btn_ChooseFile"));
-    fileRow->addWidget(Btn_ChooseFile);
-    layout->addLayout(fileRow);
-
-    RBtn_Server = new QRadioButton(QStringLiteral("База данных на сервере Firebird"), this);
-    RBtn_Server->setObjectName(QStringLiteral("RBtn_Server"));
-    layout->addWidget(RBtn_Server);
-    auto* serverForm = new QFormLayout;
-    serverForm->setContentsMargins(24, 0, 0, 0);
-    Edit_Host = new QLineEdit(current.server.host, this);
-    Edit_Host->setObjectName(QStringLiteral("Edit_Host"));
-    serverForm->addRow(QStringLiteral("Сервер :"), Edit_Host);
-    SE_Port = new QSpinBox(this);
-    SE_Port->setObjectName(QStringLiteral("SE_Port"));
-    SE_Port->setRange(1, 65535);
+    m_fields = DatabaseLocationFields::add(
+        layout, this, {QStringLiteral("Выбрать ..."), QStringLiteral(" :"), 24},
+        {{RBtn_File, "RBtn_File"},
+         {Edit_File, "Edit_File"},
+         {Btn_ChooseFile, "Btn_ChooseFile"},
+         {RBtn_Server, "RBtn_Server"},
+         {Edit_Host, "Edit_Host"},
+         {SE_Port, "SE_Port"},
+         {Edit_Database, "Edit_Database"},
+         {Edit_User, "Edit_User"}});
+    Edit_File->setText(current.file);
+    Edit_Host->setText(current.server.host);
     SE_Port->setValue(current.server.port);
-    serverForm->addRow(QStringLiteral("Порт :"), SE_Port);
-    Edit_Database = new QLineEdit(current.server.database, this);
-    Edit_Database->setObjectName(QStringLiteral("Edit_Database"));
-    serverForm->addRow(QStringLiteral("Путь к базе на сервере :"), Edit_Database);
-    Edit_User = new QLineEdit(current.server.user, this);
-    Edit_User->setObjectName(QStringLiteral("Edit_User"));
+    Edit_Database->setText(current.server.database);
+    Edit_User->setText(current.server.user);
     Edit_User->setMaxLength(31); // a Firebird user name
-    serverForm->addRow(QStringLiteral("Пользователь :"), Edit_User);
     Edit_Password = new QLineEdit(this);
     Edit_Password->setObjectName(QStringLiteral("Edit_Password"));
     Edit_Password->setEchoMode(QLineEdit::Password);
-    serverForm->addRow(QStringLiteral("Пароль :"), Edit_Password);
-    layout->addLayout(serverForm);
+    m_fields.serverForm->addRow(QStringLiteral("Пароль :"), Edit_Password);
 
     const form_parts::ButtonRow buttons = form_parts::addButtonRow(
         layout, this, QStringLiteral("Подключиться"), QStringLiteral("Отмена"));
@@ -85,21 +66,14 @@ ConnectionChoice TConnectForm::choice() const {
     choice.onServer = RBtn_Server->isChecked();
     const QString file = Edit_File->text().trimmed();
     choice.file = file.isEmpty() ? QString() : QDir::cleanPath(QFileInfo(file).absoluteFilePath());
-    choice.server.host = Edit_Host->text().trimmed();
-    choice.server.port = SE_Port->value();
-    choice.server.database = Edit_Database->text().trimmed();
-    choice.server.user = Edit_User->text().trimmed();
+    choice.server = m_fields.server();
     choice.password = Edit_Password->text();
     return choice;
 }
 
 void TConnectForm::updateControls() {
-    const bool file = RBtn_File->isChecked();
-    Edit_File->setEnabled(file);
-    Btn_ChooseFile->setEnabled(file);
-    for (QWidget* w : std::initializer_list<QWidget*>{Edit_Host, SE_Port, Edit_Database, Edit_User,
-                                                      Edit_Password})
-        w->setEnabled(!file);
+    m_fields.enableChosen();
+    Edit_Password->setEnabled(m_fields.serverChosen());
 }
 
 void TConnectForm::chooseFile() {

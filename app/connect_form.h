@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/database_location_fields.h"
 #include "core/connection_choice.h"
 
 #include <QDialog>
@@ -7,10 +8,6 @@
 #include <functional>
 
 class Dialogs;
-class QLineEdit;
-class QPushButton;
-class QRadioButton;
-class QSpinBox;
 
 // The reconnect command's dialog: a database file on this computer or a database on a Firebird
 // server. Its button opens the chosen database before the dialog closes; a database that cannot
@@ -48,4 +45,5 @@ private:
 
     Dialogs& m_dialogs;
     TryOpen m_tryOpen;
+    DatabaseLocationFields m_fields;
 };

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/text_error.h"
+
 #include <QString>
 
 #include <functional>
@@ -11,14 +13,9 @@ class Clock;
 // a message ready to show; no file is left behind and an existing file is never touched.
 namespace database_setup {
 
-class SetupError : public std::runtime_error {
+class SetupError : public TextError {
 public:
-    explicit SetupError(const QString& message)
-        : std::runtime_error(message.toStdString()), m_message(message) {}
-    const QString& message() const { return m_message; }
-
-private:
-    QString m_message;
+    using TextError::TextError;
 };
 
 // A new database from the schema; with the demo data, its switched-on reports also get this

@@ -5,13 +5,11 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QSpinBox>
 #include <QVBoxLayout>
 
 namespace {
@@ -29,38 +27,23 @@ TExistingDatabaseForm::TExistingDatabaseForm(Dialogs& dialogs, QWidget* parent)
     setWindowTitle(QStringLiteral("Существующая база данных"));
     auto* layout = new QVBoxLayout(this);
 
-    RB_File = named(new QRadioButton(QStringLiteral("Файл базы данных на этом компьютере"), this),
-                    "RB_File");
-    RB_File->setChecked(true);
-    layout->addWidget(RB_File);
-    auto* fileRow = new QHBoxLayout;
-    E_File = named(new QLineEdit(this), "E_File");
-    E_File->setMinimumWidth(360);
-    Btn_Browse = named(new QPushButton(QStringLiteral("Обзор ..."), this), "Btn_Browse");
-    fileRow->addWidget(E_File, 1);
-    fileRow->addWidget(Btn_Browse);
-    layout->addLayout(fileRow);
     auto* copyNote = new QLabel(
         QStringLiteral("Файл будет скопирован в папку программы; исходный файл не изменится."),
         this);
     copyNote->setWordWrap(true);
-    layout->addWidget(copyNote);
-
-    RB_Server = named(new QRadioButton(QStringLiteral("База данных на сервере Firebird"), this),
-                      "RB_Server");
-    layout->addWidget(RB_Server);
-    auto* serverForm = new QFormLayout;
-    E_Host = named(new QLineEdit(this), "E_Host");
-    SE_Port = named(new QSpinBox(this), "SE_Port");
-    SE_Port->setRange(1, 65535);
-    SE_Port->setValue(ServerSettings::kDefaultPort);
-    E_Database = named(new QLineEdit(this), "E_Database");
-    E_User = named(new QLineEdit(this), "E_User");
-    serverForm->addRow(QStringLiteral("Сервер:"), E_Host);
-    serverForm->addRow(QStringLiteral("Порт:"), SE_Port);
-    serverForm->addRow(QStringLiteral("Путь к базе на сервере:"), E_Database);
-    serverForm->addRow(QStringLiteral("Пользователь:"), E_User);
-    layout->addLayout(serverForm);
+    m_fields = DatabaseLocationFields::add(layout, this,
+                                           {QStringLiteral("Обзор ..."), QStringLiteral(":"), 0},
+                                           {{RB_File, "RB_File"},
+                                            {E_File, "E_File"},
+                                            {Btn_Browse, "Btn_Browse"},
+                                            {RB_Server, "RB_Server"},
+                                            {E_Host, "E_Host"},
+                                            {SE_Port, "SE_Port"},
+                                            {E_Database, "E_Database"},
+                                            {E_User, "E_User"}},
+                                           copyNote);
+    RB_File->setChecked(true);
+    E_File->setMinimumWidth(360);
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
@@ -82,7 +65,7 @@ TExistingDatabaseForm::TExistingDatabaseForm(Dialogs& dialogs, QWidget* parent)
 }
 
 bool TExistingDatabaseForm::serverChosen() const {
-    return RB_Server->isChecked();
+    return m_fields.serverChosen();
 }
 
 QString TExistingDatabaseForm::filePath() const {
@@ -90,20 +73,12 @@ QString TExistingDatabaseForm::filePath() const {
 }
 
 ServerSettings TExistingDatabaseForm::server() const {
-    ServerSettings settings;
-    settings.host = E_Host->text().trimmed();
-    settings.port = SE_Port->value();
-    settings.database = E_Database->text().trimmed();
-    settings.user = E_User->text().trimmed();
-    return settings;
+    return m_fields.server();
 }
 
 void TExistingDatabaseForm::updateEnabled() {
     const bool server = serverChosen();
-    E_File->setEnabled(!server);
-    Btn_Browse->setEnabled(!server);
-    for (QWidget* w : std::initializer_list<QWidget*>{E_Host, SE_Port, E_Database, E_User})
-        w->setEnabled(server);
+    m_fields.enableChosen();
     Btn_OK->setEnabled(server ? !E_Host->text().trimmed().isEmpty() &&
                                     !E_Database->text().trimmed().isEmpty()
                               : !E_File->text().trimmed().isEmpty());

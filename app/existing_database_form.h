@@ -1,14 +1,10 @@
 #pragma once
 
-#include "core/server_settings.h"
+#include "app/database_location_fields.h"
 
 #include <QDialog>
 
 class Dialogs;
-class QLineEdit;
-class QPushButton;
-class QRadioButton;
-class QSpinBox;
 
 // Where an existing database is: a file on this computer, or a Firebird server of the bureau.
 // OK is taken only when the chosen kind is filled in: an existing file, or a host and the
@@ -39,4 +35,5 @@ private:
     void updateEnabled();
 
     Dialogs& m_dialogs;
+    DatabaseLocationFields m_fields;
 };

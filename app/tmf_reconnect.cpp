@@ -61,7 +61,7 @@ QString TMF::tryOpenDatabase(const ConnectionChoice& choice) {
         probe.attach(choice.connectString(), params);
         probe.detach();
     } catch (const fb::Error& e) {
-        return e.message();
+        return e.displayText();
     }
     return QString();
 }

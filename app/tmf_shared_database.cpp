@@ -88,7 +88,7 @@ void TMF::MM_UserNameClick() {
     try {
         fio = store::users::fullName(m_dm->SHCDataBase, m_dm->seatUserId());
     } catch (const fb::Error& e) {
-        m_context.dialogs->error(this, e.message(), windowTitle());
+        m_context.dialogs->error(this, e.displayText(), windowTitle());
         return;
     }
     QInputDialog input(this);
@@ -107,7 +107,7 @@ void TMF::MM_UserNameClick() {
     try {
         store::users::setFullName(m_dm->SHCDataBase, m_dm->seatUserId(), name);
     } catch (const fb::Error& e) {
-        m_context.dialogs->error(this, e.message(), windowTitle());
+        m_context.dialogs->error(this, e.displayText(), windowTitle());
         return;
     }
     showSeatUser();

@@ -362,7 +362,7 @@ int main(int argc, char** argv) {
             runSize(size, server);
         return 0;
     } catch (const fb::Error& e) {
-        std::fprintf(stderr, "database error: %s\n", e.message().toUtf8().constData());
+        std::fprintf(stderr, "database error: %s\n", e.displayText().toUtf8().constData());
     } catch (const std::exception& e) {
         std::fprintf(stderr, "%s\n", e.what());
     }

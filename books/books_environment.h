@@ -25,5 +25,5 @@ struct BooksEnvironment {
     fb::Dataset* assignments = nullptr;   // the main window's qBuhAccRep
     int seatUserId = 1;                   // the USERS row submission marks name
     bool sharedDatabase = false;          // on a server every window names the seat's user
-    QString programFolder;                // Catalogue/ and the other files beside the program
+    QString programFolder{};              // Catalogue/ and the other files beside the program
 };

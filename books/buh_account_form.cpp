@@ -549,7 +549,7 @@ void TBuhAccountForm::TBtn_DelClick() {
         // The database deletes the report's assignments and schedule entries with it.
         qBuhAccount->deleteCurrent();
     } catch (const fb::Error& e) {
-        m_env.dialogs.unhandledError(e.message());
+        m_env.dialogs.unhandledError(e.displayText());
     }
     refreshAssignments();
 }

@@ -264,7 +264,7 @@ void TBuhHolidaysForm::TBtn_DelClick() {
     try {
         qBuhHolidays->deleteCurrent();
     } catch (const fb::Error& e) {
-        m_env.dialogs.unhandledError(e.message());
+        m_env.dialogs.unhandledError(e.displayText());
     }
 }
 

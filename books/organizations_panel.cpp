@@ -231,6 +231,6 @@ void OrganizationsPanel::PM_Org_DelClick() {
         // The database takes the organisation's assignments and schedule history with it.
         qOrgan->deleteCurrent();
     } catch (const fb::Error& e) {
-        m_dialogs->unhandledError(e.message());
+        m_dialogs->unhandledError(e.displayText());
     }
 }

@@ -30,7 +30,7 @@ bool assignByTax(BooksEnvironment& env, const store::organizations::Record& orga
             caption);
         return false;
     } catch (const fb::Error& e) {
-        env.dialogs.error(owner, e.message().trimmed(), caption);
+        env.dialogs.error(owner, e.displayText().trimmed(), caption);
         return false;
     }
     TTaxAssignmentForm preview(catalogue, organisation, directory, assigned, owner);

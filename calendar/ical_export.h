@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/text_error.h"
+
 #include <QDate>
 #include <QDateTime>
 #include <QList>
@@ -44,14 +46,9 @@ QString summaryOf(const Entry& entry);
 QByteArray calendarText(const QList<Entry>& entries, const QDateTime& stamp);
 
 // The file could not be written; the Russian text says which and why.
-class WriteError : public std::runtime_error {
+class WriteError : public TextError {
 public:
-    explicit WriteError(const QString& message)
-        : std::runtime_error(message.toStdString()), m_message(message) {}
-    const QString& message() const { return m_message; }
-
-private:
-    QString m_message;
+    using TextError::TextError;
 };
 
 // Writes the calendar to path in one piece: a file that cannot be finished leaves the old

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/text_error.h"
+
 #include <QByteArray>
 #include <QDate>
 #include <QList>
@@ -54,14 +56,9 @@ struct Calendar {
 
 // A file that is not a production calendar or is damaged; the Russian text names the line or
 // element at fault.
-class FileError : public std::runtime_error {
+class FileError : public TextError {
 public:
-    explicit FileError(const QString& message)
-        : std::runtime_error(message.toStdString()), m_message(message) {}
-    const QString& message() const { return m_message; }
-
-private:
-    QString m_message;
+    using TextError::TextError;
 };
 
 // Reads the whole file (UTF-8 with or without a byte-order mark, or Windows-1251; any line

@@ -158,11 +158,10 @@ private:
                 m_xml.skipCurrentElement();
             } else if (element == QLatin1String("note")) {
                 entry.note = collapsed(m_xml.readElementText());
-                QString offending;
-                if (!win1251::fits(entry.note, &offending))
+                if (const std::optional<QString> offending = win1251::firstOutside(entry.note))
                     entryFail(QStringLiteral("в примечании знак «%1», которого нет в кодировке "
                                              "Windows-1251 базы данных")
-                                  .arg(offending));
+                                  .arg(*offending));
             } else {
                 entryFail(QStringLiteral("неизвестный элемент <%1>").arg(element));
             }
@@ -200,11 +199,10 @@ private:
         m_subject = QStringLiteral("Отчётность «%1» (код %2)").arg(entry.name, entry.code);
         if (entry.name.size() > kMaxNameLength)
             entryFail(QStringLiteral("наименование длиннее %1 знаков").arg(kMaxNameLength));
-        QString offending;
-        if (!win1251::fits(entry.name, &offending))
+        if (const std::optional<QString> offending = win1251::firstOutside(entry.name))
             entryFail(QStringLiteral("в наименовании знак «%1», которого нет в кодировке "
                                      "Windows-1251 базы данных")
-                          .arg(offending));
+                          .arg(*offending));
         if (m_names.contains(entry.name.toUpper()))
             entryFail(QStringLiteral("такое наименование уже есть в перечне"));
         m_names.insert(entry.name.toUpper());

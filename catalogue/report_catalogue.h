@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/text_error.h"
+
 #include <QByteArray>
 #include <QDate>
 #include <QList>
@@ -63,14 +65,9 @@ struct Catalogue {
 
 // A file that is not a catalogue, is damaged or holds an entry the directory cannot take; the
 // Russian text names the entry or the line at fault.
-class FileError : public std::runtime_error {
+class FileError : public TextError {
 public:
-    explicit FileError(const QString& message)
-        : std::runtime_error(message.toStdString()), m_message(message) {}
-    const QString& message() const { return m_message; }
-
-private:
-    QString m_message;
+    using TextError::TextError;
 };
 
 // Reads the whole file. Throws FileError.

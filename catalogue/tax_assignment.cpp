@@ -32,7 +32,7 @@ RunResult assignAndGenerate(fb::Attachment& attachment, ScheduleEngine& engine,
         } catch (const fb::Error& e) {
             // The assignments are stored; the run says what it could not generate.
             total.endedEarly = true;
-            total.lastErrorText = engineErrorText(e);
+            total.lastErrorText = e.displayText();
             break;
         }
         total.stored += part.stored;

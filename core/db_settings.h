@@ -14,7 +14,7 @@ struct DbSettings {
     // The day the update reminder was last shown, as text; today when the key is missing or empty.
     QString lastUpdateDate;
     // The local database file the reconnect command chose; empty: the program folder's own.
-    QString localDatabase;
+    QString localDatabase{};
 };
 
 // The settings file's short date format.

@@ -33,12 +33,11 @@ bool hasLineBreak(const QString& text) {
 }
 
 QByteArray encode(const QString& text, const QString& path) {
-    QString bad;
-    if (!win1251::fits(text, &bad))
+    if (const std::optional<QString> bad = win1251::firstOutside(text))
         throw IniError(
             QStringLiteral("Текст «%1» нельзя записать в файл настроек «%2»: символ «%3» "
                            "не входит в кодировку Windows-1251.")
-                .arg(text.left(60), path, bad));
+                .arg(text.left(60), path, *bad));
     return *win1251::encode(text);
 }
 

@@ -2,9 +2,6 @@
 
 #include "core/ini_document.h"
 
-IniError::IniError(const QString& message)
-    : std::runtime_error(message.toStdString()), m_message(message) {}
-
 IniFile::IniFile(QString path) : m_path(std::move(path)) {}
 
 void IniFile::applyChange(IniDocument& doc, const Change& change) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/text_error.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -10,13 +12,9 @@
 class IniDocument;
 
 // A failure to read or write the settings file; message() is ready to show to the user.
-class IniError : public std::runtime_error {
+class IniError : public TextError {
 public:
-    explicit IniError(const QString& message);
-    const QString& message() const { return m_message; }
-
-private:
-    QString m_message;
+    using TextError::TextError;
 };
 
 // One INI file in the Windows-1251 code page, as the Windows profile functions see it:

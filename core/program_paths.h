@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/text_error.h"
+
 #include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
@@ -71,12 +73,7 @@ QString runningExecutableFolder();
 // folder cannot be made.
 QStringList prepareUserFolders(const ProgramPaths& paths);
 
-class PathsError : public std::runtime_error {
+class PathsError : public TextError {
 public:
-    explicit PathsError(const QString& message)
-        : std::runtime_error(message.toStdString()), m_message(message) {}
-    const QString& message() const { return m_message; }
-
-private:
-    QString m_message;
+    using TextError::TextError;
 };

@@ -47,19 +47,16 @@ bool encodeChar(char16_t c, char* out) {
 
 } // namespace
 
-bool fits(const QString& text, QString* offending) {
+std::optional<QString> firstOutside(const QString& text) {
     char dummy;
     for (qsizetype i = 0; i < text.size(); ++i) {
         if (!encodeChar(text.at(i).unicode(), &dummy)) {
-            if (offending) {
-                // Keep a surrogate pair together so that an emoji is shown whole.
-                const bool pair = text.at(i).isHighSurrogate() && i + 1 < text.size();
-                *offending = text.mid(i, pair ? 2 : 1);
-            }
-            return false;
+            // Keep a surrogate pair together so that an emoji is shown whole.
+            const bool pair = text.at(i).isHighSurrogate() && i + 1 < text.size();
+            return text.mid(i, pair ? 2 : 1);
         }
     }
-    return true;
+    return std::nullopt;
 }
 
 std::optional<QByteArray> encode(const QString& text) {

@@ -9,8 +9,12 @@
 // a character that the code page cannot hold is reported, never replaced.
 namespace win1251 {
 
-// False when text holds a character outside the code page; offending gets the first one.
-bool fits(const QString& text, QString* offending = nullptr);
+// The first character of text that the code page cannot hold (an emoji's two halves together),
+// or nothing when all of it fits.
+std::optional<QString> firstOutside(const QString& text);
+inline bool fits(const QString& text) {
+    return !firstOutside(text);
+}
 // The bytes of text, or nothing when a character does not fit.
 std::optional<QByteArray> encode(const QString& text);
 QString decode(const char* data, int size);

@@ -41,7 +41,7 @@ QString serverFailureText(const fb::Error& error, const ServerSettings& server) 
         text = QStringLiteral("Не удалось подключиться к базе данных «%1» на сервере «%2».")
                    .arg(server.database, server.host);
     }
-    const QString engine = error.isEngineError() ? error.engineText() : error.message();
+    const QString engine = error.displayText();
     if (!engine.trimmed().isEmpty())
         text += QStringLiteral("\n\nОтвет сервера: ") + engine.trimmed();
     return text;

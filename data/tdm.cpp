@@ -171,7 +171,7 @@ QString TDM::connectErrorText(const fb::Error& e) const {
     if (onServer())
         return serverFailureText(e, m_server);
     // A client-side failure (no engine installed) has no engine text to show.
-    return e.isEngineError() ? e.engineText() : e.message();
+    return e.displayText();
 }
 
 void TDM::CloseConnection() {

@@ -24,7 +24,7 @@ class EventListener;
 struct DataModuleContext {
     QString programFolder;
     const Clock* clock = nullptr;
-    ProgramPaths paths;
+    ProgramPaths paths{};
 };
 
 // The data module: owns the one connection to the database and what several windows share

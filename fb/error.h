@@ -11,7 +11,7 @@ class IStatus;
 namespace fb {
 
 // A database error. engineText() is the engine's own message (empty for errors raised on the
-// client side, such as text that the code page cannot hold); message() is what to show.
+// client side, such as text that the code page cannot hold); displayText() is what to show.
 class Error : public std::runtime_error {
 public:
     explicit Error(const QString& clientMessage);
@@ -20,6 +20,10 @@ public:
     // Builds an error from a failed status vector of the Firebird API.
     static Error fromStatus(const Firebird::IStatus* status);
 
+    // What to show the user: the engine's words, else our own message.
+    const QString& displayText() const { return m_engineText.isEmpty() ? m_message : m_engineText; }
+    // Our message, which for an engine error is the engine's text; callers that show an error
+    // use displayText().
     const QString& message() const { return m_message; }
     const QString& engineText() const { return m_engineText; }
     long gdsCode() const { return m_gdsCode; }

@@ -5,18 +5,12 @@
 
 namespace fb {
 
-bool fitsWin1251(const QString& text, QString* offending) {
-    return win1251::fits(text, offending);
-}
-
 QByteArray toWin1251(const QString& text) {
     if (auto bytes = win1251::encode(text))
         return *bytes;
-    QString bad;
-    win1251::fits(text, &bad);
     throw Error(QStringLiteral("Текст содержит символ «%1», который нельзя сохранить в "
                                "базе данных (кодировка Windows-1251): «%2».")
-                    .arg(bad, text.left(60)));
+                    .arg(win1251::firstOutside(text).value_or(QString()), text.left(60)));
 }
 
 QString fromWin1251(const char* data, int size) {

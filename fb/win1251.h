@@ -12,7 +12,4 @@ QByteArray toWin1251(const QString& text);
 QString fromWin1251(const QByteArray& bytes);
 QString fromWin1251(const char* data, int size);
 
-// The first character of text that Windows-1251 cannot hold, or a null QChar.
-bool fitsWin1251(const QString& text, QString* offending = nullptr);
-
 } // namespace fb

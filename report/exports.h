@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/text_error.h"
 #include "report/engine.h"
 #include "report/prepared_report.h"
 
@@ -11,14 +12,9 @@ class QPrinter;
 namespace report {
 
 // An export that could not be written; the text names the file and the reason.
-class ExportError : public std::runtime_error {
+class ExportError : public TextError {
 public:
-    explicit ExportError(const QString& message)
-        : std::runtime_error(message.toStdString()), m_message(message) {}
-    const QString& message() const { return m_message; }
-
-private:
-    QString m_message;
+    using TextError::TextError;
 };
 
 // Each export writes through a temporary file that replaces the target only when complete, so a

@@ -114,11 +114,11 @@ struct Band {
     BandKind kind = BandKind::MasterData;
     QString name;
     double heightMm = 6;
-    QString dataSet;              // master data: the name of the data set it walks
-    QString groupCondition;       // group header: expression whose change starts a new group
+    QString dataSet{};            // master data: the name of the data set it walks
+    QString groupCondition{};     // group header: expression whose change starts a new group
     bool printOnFirstPage = true; // page header and page footer
     bool startNewPage = false;    // group header: each group from a new page
-    QList<ReportObject> objects;
+    QList<ReportObject> objects{};
 
     bool operator==(const Band&) const = default;
 };

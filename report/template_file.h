@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/text_error.h"
 #include "report/report_template.h"
 
 #include <QByteArray>
@@ -9,14 +10,9 @@
 namespace report {
 
 // A template that cannot be read or written; the text says why, in the user's language.
-class TemplateError : public std::runtime_error {
+class TemplateError : public TextError {
 public:
-    explicit TemplateError(const QString& message)
-        : std::runtime_error(message.toStdString()), m_message(message) {}
-    const QString& message() const { return m_message; }
-
-private:
-    QString m_message;
+    using TextError::TextError;
 };
 
 // Templates are XML documents in UTF-8 with the root element SrokoReport.

@@ -57,7 +57,7 @@ CorrectionResult correctSchedule(fb::Attachment& attachment, const Clock& clock,
         transaction.commit();
     } catch (const fb::Error& e) {
         // All or nothing: the transaction takes every deadline of this run back with it.
-        result.errorText = engineErrorText(e);
+        result.errorText = e.displayText();
         try {
             transaction.rollback();
         } catch (const fb::Error&) {

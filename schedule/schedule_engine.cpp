@@ -31,10 +31,6 @@ void loadBuhHolidays(fb::Transaction& transaction, HolidayMap& map) {
         map.addRow(query.value(0), query.value(1), query.value(2));
 }
 
-QString engineErrorText(const fb::Error& error) {
-    return error.isEngineError() ? error.engineText() : error.message();
-}
-
 // The prepared procedure call and its batch of uncommitted entries.
 class ScheduleEngine::Writer {
 public:
@@ -63,7 +59,7 @@ public:
         } catch (const fb::Error& e) {
             // The engine has undone this call alone; the batch before it stays valid.
             ++m_result.failed;
-            m_result.lastErrorText = engineErrorText(e);
+            m_result.lastErrorText = e.displayText();
             return !e.isConnectionLost();
         }
         if (++m_pending >= batchLimit())
@@ -89,7 +85,7 @@ public:
             m_result.changed += static_cast<int>(std::max<qint64>(0, kept));
             m_result.failed += m_pending;
             m_pending = 0;
-            m_result.lastErrorText = engineErrorText(e);
+            m_result.lastErrorText = e.displayText();
             m_changedBefore = changedEntries();
             try {
                 m_transaction.rollback();
@@ -174,7 +170,7 @@ RunResult ScheduleEngine::CreateBuhHistoryForAccount(int reportId, const Progres
     try {
         LoadBuhHolidays(m_holidays);
     } catch (const fb::Error& e) {
-        result.lastErrorText = engineErrorText(e);
+        result.lastErrorText = e.displayText();
         result.endedEarly = true;
         return result;
     }
@@ -205,7 +201,7 @@ RunResult ScheduleEngine::CreateBuhHistoryForAccount(int reportId, const Progres
         reading.commit();
     } catch (const fb::Error& e) {
         // Preparing the call, the selection or one of its rows failed: the run ends here.
-        result.lastErrorText = engineErrorText(e);
+        result.lastErrorText = e.displayText();
         completed = false;
     }
     // Whatever stopped the run, what was stored before it is kept.

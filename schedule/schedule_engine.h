@@ -19,9 +19,6 @@ class Transaction;
 // Refills the map from BUH_HOLIDAY within the given transaction (started if needed).
 void loadBuhHolidays(fb::Transaction& transaction, HolidayMap& map);
 
-// The text to show for a database error: the engine's own words when there are any.
-QString engineErrorText(const fb::Error& error);
-
 // What a generation run did. `stored` counts the procedure calls that succeeded and were
 // committed (a submitted entry that the procedure leaves alone counts too); `failed` the entries
 // the database refused or that were lost with a failed commit.

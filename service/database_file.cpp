@@ -3,6 +3,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSaveFile>
+#include <QStringList>
 
 #include <algorithm>
 #include <cerrno>
@@ -59,31 +61,24 @@ bool isInUse(const QString& path) {
     return lock.busy();
 }
 
-ReplaceResult replaceFile(const QString& replacement, const QString& target, QString* errorText) {
+Replacement replaceFile(const QString& replacement, const QString& target) {
     const QByteArray from = QFile::encodeName(replacement);
     const QByteArray to = QFile::encodeName(target);
     if (!QFileInfo::exists(target)) {
         if (::rename(from.constData(), to.constData()) == 0)
-            return ReplaceResult::Replaced;
-        if (errorText)
-            *errorText = systemText(errno);
-        return ReplaceResult::Failed;
+            return {ReplaceResult::Replaced, {}};
+        return {ReplaceResult::Failed, systemText(errno)};
     }
     ExclusiveLock lock(target);
     if (!lock.locked()) {
         if (lock.busy())
-            return ReplaceResult::InUse;
-        if (errorText)
-            *errorText = systemText(lock.error());
-        return ReplaceResult::Failed;
+            return {ReplaceResult::InUse, {}};
+        return {ReplaceResult::Failed, systemText(lock.error())};
     }
     QFile::setPermissions(replacement, QFile::permissions(target));
-    if (::rename(from.constData(), to.constData()) != 0) {
-        if (errorText)
-            *errorText = systemText(errno);
-        return ReplaceResult::Failed;
-    }
-    return ReplaceResult::Replaced;
+    if (::rename(from.constData(), to.constData()) != 0)
+        return {ReplaceResult::Failed, systemText(errno)};
+    return {ReplaceResult::Replaced, {}};
 }
 
 } // namespace database_file
@@ -126,9 +121,25 @@ Kind kindOf(const QString& path) {
 
 void recordCompleteBackup(const QString& path) {
     const QFileInfo info(path);
-    QFile ledger(ledgerOf(info));
-    if (ledger.open(QIODevice::Append | QIODevice::Text))
-        ledger.write((ledgerLine(info) + QLatin1Char('\n')).toUtf8());
+    // The entries of backups deleted since (by hand or by --keep) are dropped as the list is
+    // written, so that it does not grow with every backup ever made.
+    QStringList lines;
+    QFile old(ledgerOf(info));
+    if (old.open(QIODevice::ReadOnly | QIODevice::Text)) {
+        while (!old.atEnd()) {
+            const QString line = QString::fromUtf8(old.readLine()).trimmed();
+            const QString name = line.section(QLatin1Char('\t'), 0, 0);
+            if (!name.isEmpty() && name != info.fileName() && info.dir().exists(name))
+                lines << line;
+        }
+        old.close();
+    }
+    lines << ledgerLine(info);
+    QSaveFile ledger(ledgerOf(info));
+    if (!ledger.open(QIODevice::WriteOnly | QIODevice::Text))
+        return;
+    ledger.write((lines.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8());
+    ledger.commit();
 }
 
 bool isCompleteBackup(const QString& path) {

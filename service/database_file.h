@@ -28,7 +28,10 @@ bool isInUse(const QString& path);
 // Moves replacement over target in one step, keeping the target's permissions, while holding
 // the target's exclusive lock so that no engine opens the old file meanwhile. A missing target
 // is simply created by the move. replacement stays where it was unless the result is Replaced.
-ReplaceResult replaceFile(const QString& replacement, const QString& target,
-                          QString* errorText = nullptr);
+struct Replacement {
+    ReplaceResult result = ReplaceResult::Failed;
+    QString errorText; // why the file system refused (Failed only)
+};
+Replacement replaceFile(const QString& replacement, const QString& target);
 
 } // namespace database_file

@@ -155,7 +155,7 @@ bool DatabaseService::runBackup(const QString& database, const QString& file, Se
         [&](fb::ServiceManager& service, const fb::ServiceManager::LineHandler& onLine) {
             service.backup(database, written, onLine);
         },
-        m_settings.login, server(), ServiceVerdict::EngineStatus, log);
+        m_settings.login, server(), log);
     *unknown = run.outcome == ServiceRunResult::Outcome::Unknown;
     if (onServer())
         return run.ok();
@@ -179,7 +179,7 @@ bool DatabaseService::runRestore(const QString& backupFile, const QString& datab
             options.replace = false; // the new file is always ours; never replace anything
             service.restore(backupFile, database, options, onLine);
         },
-        m_settings.login, server(), ServiceVerdict::EngineStatus, log);
+        m_settings.login, server(), log);
     *unknown = run.outcome == ServiceRunResult::Outcome::Unknown;
     // A half-restored copy is of no use.
     if (!run.ok()) {
@@ -284,8 +284,9 @@ bool DatabaseService::swapIn(const QString& restored, const QString& target,
     if (onServer())
         return swapInOnServer(restored, target, backupFile, log, inUse);
     log.appendLine(QStringLiteral("Замена файла базы данных восстановленной копией..."));
-    QString error;
-    switch (database_file::replaceFile(restored, target, &error)) {
+    const database_file::Replacement replacement = database_file::replaceFile(restored, target);
+    const QString& error = replacement.errorText;
+    switch (replacement.result) {
     case database_file::ReplaceResult::Replaced:
         log.appendToLastLine(kOk);
         return true;
@@ -305,26 +306,19 @@ bool DatabaseService::swapIn(const QString& restored, const QString& target,
     return false;
 }
 
-int DatabaseService::otherConnections(const QString& database, QString* error) const {
-    fb::Attachment attachment;
+std::optional<int> DatabaseService::otherConnections(const QString& database) const {
     try {
+        fb::Attachment attachment;
         attachment.attach(server() + QLatin1Char(':') + database, m_settings.login);
-    } catch (const fb::Error& e) {
-        if (error)
-            *error = e.message().trimmed();
-        return -1;
-    }
-    try {
         // The engine's own workers (garbage collector, cache writer) are no seats.
         return attachment
             .readValue(QStringLiteral("SELECT COUNT(*) FROM MON$ATTACHMENTS WHERE "
                                       "MON$ATTACHMENT_ID <> CURRENT_CONNECTION AND "
                                       "COALESCE(MON$SYSTEM_FLAG, 0) = 0"))
             .toInt();
-    } catch (const fb::Error& e) {
-        if (error)
-            *error = e.message().trimmed();
-        return -1;
+    } catch (const fb::Error&) {
+        // Not there or not readable: the restore that follows is refused by the engine then.
+        return std::nullopt;
     }
 }
 
@@ -343,8 +337,7 @@ bool DatabaseService::dropOnServer(const QString& database) const {
 bool DatabaseService::swapInOnServer(const QString& restored, const QString& target,
                                      const QString& backupFile, ServiceLog& log, bool* inUse) {
     log.appendLine(QStringLiteral("Проверка подключений к базе данных на сервере..."));
-    QString error;
-    const int others = otherConnections(target, &error);
+    const int others = otherConnections(target).value_or(0);
     if (others > 0) {
         log.appendToLastLine(QStringLiteral(" Ошибка."));
         log.appendLine(QStringLiteral("С базой данных работают другие рабочие места (подключений: "
@@ -369,10 +362,10 @@ bool DatabaseService::swapInOnServer(const QString& restored, const QString& tar
             options.verbose = false;
             service.restore(backupFile, target, options, onLine);
         },
-        m_settings.login, server(), ServiceVerdict::EngineStatus, log);
+        m_settings.login, server(), log);
     if (!run.ok()) {
         log.appendLine(keptCopyLine(restored));
-        *inUse = otherConnections(target, nullptr) > 0;
+        *inUse = otherConnections(target).value_or(0) > 0;
         return false;
     }
     log.appendToLastLine(kOk);

@@ -6,8 +6,10 @@
 
 #include <QDateTime>
 #include <QString>
+
 #include <QStringList>
 #include <functional>
+#include <optional>
 
 // The program's own connection, as the database service sees it: it must be closed before the
 // file it uses is replaced, and opened again afterwards with its settings unchanged.
@@ -105,8 +107,9 @@ private:
                 ServiceLog& log, bool* inUse);
     bool swapInOnServer(const QString& restored, const QString& target, const QString& backupFile,
                         ServiceLog& log, bool* inUse);
-    // Other connections to a database on the server (-1: it does not exist or cannot be read).
-    int otherConnections(const QString& database, QString* error) const;
+    // Other connections to a database on the server; nothing when it does not exist or cannot
+    // be read.
+    std::optional<int> otherConnections(const QString& database) const;
     // Deletes a database file on the server; false when it could not.
     bool dropOnServer(const QString& database) const;
     // The file part of the program's connection, empty while it is closed.

@@ -17,18 +17,9 @@ struct ServiceRunResult {
     bool ok() const { return outcome == Outcome::Succeeded; }
 };
 
-// How a service tells its result.
-enum class ServiceVerdict {
-    // The engine reports failure; the output lines are only progress.
-    EngineStatus,
-    // The output itself is the verdict (validation): two or more cleaned lines mean failure.
-    OutputLines,
-};
-
-// Runs one service: its output lines go to the log's progress as they come and into the
-// capture list; afterwards the list is cleaned and judged. The engine's error text makes the
-// run fail with the engine's lines; any other exception gives Outcome::Unknown. On failure the
-// lines are added to the log.
+// Runs one service: its output lines go to the log's progress as they come. The engine reports
+// the result: its error text makes the run fail with the engine's lines (added to the log); any
+// other exception gives Outcome::Unknown.
 ServiceRunResult runService(
     const std::function<void(fb::ServiceManager&, const fb::ServiceManager::LineHandler&)>& action,
-    const QStringList& login, const QString& server, ServiceVerdict verdict, ServiceLog& log);
+    const QStringList& login, const QString& server, ServiceLog& log);

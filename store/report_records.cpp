@@ -1,5 +1,6 @@
 #include "store/report_records.h"
 
+#include "store/read_rows.h"
 #include "store/reports.h"
 
 #include "fb/error.h"
@@ -21,11 +22,7 @@ int special(const QVariant& value) {
 } // namespace
 
 QList<Record> readAll(fb::Attachment& attachment) {
-    fb::Transaction transaction(attachment, fb::Transaction::Mode::ReadOnly);
-    fb::Statement query(transaction, list().select);
-    query.open();
-    QList<Record> rows;
-    while (query.fetch()) {
+    return readRows<Record>(attachment, list().select, [](const fb::Statement& query) {
         Record row;
         row.id = query.value(QStringLiteral("ID")).toInt();
         row.name = query.value(QStringLiteral("NAME")).toString();
@@ -34,10 +31,8 @@ QList<Record> readAll(fb::Attachment& attachment) {
         row.cycling = query.value(QStringLiteral("CYCLING"));
         row.dayWarning = query.value(QStringLiteral("DAY_WARNING"));
         row.del = query.value(QStringLiteral("DEL"));
-        rows.append(row);
-    }
-    transaction.commit();
-    return rows;
+        return row;
+    });
 }
 
 QList<int> loadCatalogue(fb::Attachment& attachment, const QList<NewReport>& add,

@@ -43,12 +43,11 @@ QString shown(const QString& text) {
 }
 
 void requireWin1251(const QString& option, const QString& text) {
-    QString offending;
-    if (!win1251::fits(text, &offending))
+    if (const std::optional<QString> offending = win1251::firstOutside(text))
         throw Failure{kExitUsage,
                       QStringLiteral("%1: символ «%2» нельзя сохранить в базе данных (кодировка "
                                      "Windows-1251); уберите его из текста.")
-                          .arg(option, offending)};
+                          .arg(option, *offending)};
 }
 
 void print(std::FILE* stream, const QString& text) {
@@ -73,11 +72,12 @@ std::unique_ptr<fb::Attachment> openDatabaseAt(const QString& path) {
     const std::optional<ServerSettings> server = parseServerDatabase(path);
     if (!server && !QFileInfo(path).isFile())
         throw Failure{kExitUsage, QStringLiteral("database not found: %1").arg(path)};
-    QStringList params;
-    try {
-        params = server ? server_login::params(server->host) : database_creator::connectionParams();
-    } catch (const server_login::Refused& e) {
-        throw Failure{kExitUsage, QString::fromUtf8(e.what())};
+    QStringList params = database_creator::connectionParams();
+    if (server) {
+        const std::optional<QStringList> login = server_login::params(server->host);
+        if (!login)
+            throw Failure{kExitUsage, QString::fromLatin1(server_login::kNoPassword)};
+        params = *login;
     }
     auto attachment = std::make_unique<fb::Attachment>();
     QStringList missing;
@@ -87,7 +87,7 @@ std::unique_ptr<fb::Attachment> openDatabaseAt(const QString& path) {
     } catch (const fb::Error& e) {
         throw Failure{
             kExitUsage,
-            QStringLiteral("cannot open the database %1: %2").arg(path, e.message().trimmed())};
+            QStringLiteral("cannot open the database %1: %2").arg(path, e.displayText().trimmed())};
     }
     if (!missing.isEmpty())
         throw Failure{kExitUsage,

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/text_error.h"
 #include "status/entry_status.h"
 #include "store/schedule_list.h"
 
@@ -25,14 +26,9 @@ struct CliPrintJob {
 };
 
 // A template or an output file that cannot be used; the text says which and why.
-class CliPrintError : public std::runtime_error {
+class CliPrintError : public TextError {
 public:
-    explicit CliPrintError(const QString& message)
-        : std::runtime_error(message.toStdString()), m_message(message) {}
-    const QString& message() const { return m_message; }
-
-private:
-    QString m_message;
+    using TextError::TextError;
 };
 
 // True for the formats the print command writes.

@@ -77,7 +77,11 @@ DatabaseService serviceFor(const QString& database) {
     DatabaseService::Settings settings;
     if (onServer(database)) {
         settings.connectString = database;
-        settings.login = server_login::params(parseServerDatabase(database)->host, false);
+        const std::optional<QStringList> login =
+            server_login::params(parseServerDatabase(database)->host, false);
+        if (!login)
+            throw Failure{kExitUsage, QString::fromLatin1(server_login::kNoPassword)};
+        settings.login = *login;
     } else {
         settings.connectString = QFileInfo(database).absoluteFilePath();
     }
@@ -267,8 +271,6 @@ std::optional<int> runServiceCommand(const QStringList& args) {
     std::optional<int> code;
     try {
         code = dispatch(args);
-    } catch (const server_login::Refused& e) {
-        code = usageError(QString::fromUtf8(e.what()));
     } catch (const Failure& failure) {
         if (failure.code == kExitUsage) {
             code = usageError(failure.message);

@@ -30,14 +30,19 @@ int main(int argc, char** argv) {
                                 "when unset)."));
         return args.contains(QStringLiteral("--help")) ? 0 : 2;
     }
+    const std::optional<ServerSettings> server = parseServerDatabase(args.first());
+    const std::optional<QStringList> login =
+        server ? server_login::params(server->host, false) : QStringList();
+    if (!login) {
+        printErr(
+            QStringLiteral("sroko-createdb: %1").arg(QLatin1String(server_login::kNoPassword)));
+        return 1;
+    }
     try {
-        const std::optional<ServerSettings> server = parseServerDatabase(args.first());
-        database_creator::createDatabase(args.first(), demo, {},
-                                         server ? server_login::params(server->host, false)
-                                                : QStringList());
+        database_creator::createDatabase(args.first(), demo, {}, *login);
     } catch (const fb::Error& e) {
         printErr(QStringLiteral("sroko-createdb: the database engine refused: %1")
-                     .arg(e.message().trimmed()));
+                     .arg(e.displayText().trimmed()));
         return 1;
     } catch (const std::exception& e) {
         printErr(QStringLiteral("sroko-createdb: %1").arg(QString::fromUtf8(e.what())));

@@ -12,15 +12,15 @@
 namespace server_login {
 namespace {
 
-// Reads one line from the controlling terminal with echo off.
-bool askOnTerminal(const QString& prompt, QString* answer) {
+// Reads one line from the controlling terminal with echo off; nothing without a terminal.
+std::optional<QString> askOnTerminal(const QString& prompt) {
     const int tty = ::open("/dev/tty", O_RDWR | O_CLOEXEC);
     if (tty < 0)
-        return false;
+        return std::nullopt;
     const QByteArray text = prompt.toUtf8();
     if (::write(tty, text.constData(), static_cast<size_t>(text.size())) < 0) {
         ::close(tty);
-        return false;
+        return std::nullopt;
     }
     termios saved{};
     const bool isTerminal = ::tcgetattr(tty, &saved) == 0;
@@ -39,8 +39,7 @@ bool askOnTerminal(const QString& prompt, QString* answer) {
         // The answer is read; a lost line break changes nothing.
     }
     ::close(tty);
-    *answer = QString::fromUtf8(line);
-    return true;
+    return QString::fromUtf8(line);
 }
 
 } // namespace
@@ -50,19 +49,18 @@ QString user() {
     return fromEnvironment.isEmpty() ? QStringLiteral("SYSDBA") : fromEnvironment;
 }
 
-QString password(const QString& user, const QString& where) {
+std::optional<QString> password(const QString& user, const QString& where) {
     if (qEnvironmentVariableIsSet("ISC_PASSWORD"))
         return qEnvironmentVariable("ISC_PASSWORD");
-    QString answer;
-    if (!askOnTerminal(QStringLiteral("Password for %1 on %2: ").arg(user, where), &answer))
-        throw Refused("no password: set ISC_PASSWORD or run on a terminal");
-    return answer;
+    return askOnTerminal(QStringLiteral("Password for %1 on %2: ").arg(user, where));
 }
 
-QStringList params(const QString& where, bool withCharset) {
+std::optional<QStringList> params(const QString& where, bool withCharset) {
     const QString name = user();
-    QStringList result{QStringLiteral("user_name=") + name,
-                       QStringLiteral("password=") + password(name, where)};
+    const std::optional<QString> secret = password(name, where);
+    if (!secret)
+        return std::nullopt;
+    QStringList result{QStringLiteral("user_name=") + name, QStringLiteral("password=") + *secret};
     if (withCharset)
         result << QStringLiteral("lc_ctype=WIN1251") << store::seat_rights::roleParam();
     return result;

@@ -18,7 +18,7 @@ struct AppContext {
     std::function<void()> endProgramNow;
     // Where the settings, the database, the templates and the help pages are; left empty, all
     // in the program folder.
-    ProgramPaths paths;
+    ProgramPaths paths{};
 
     ProgramPaths resolvedPaths() const {
         return paths.programFolder.isEmpty() ? ProgramPaths::portable(programFolder) : paths;

@@ -20,9 +20,9 @@ struct ColumnDef {
     QString field;
     QString caption;
     Qt::Alignment alignment = Qt::AlignLeft;
-    DisplayFn display;  // empty: the value as text (NULL empty, dates as dd.MM.yyyy)
-    QColor titleColour; // invalid: the header's own text colour
-    int width = 0;      // designed width in pixels; 0: the grid's default
+    DisplayFn display{};  // empty: the value as text (NULL empty, dates as dd.MM.yyyy)
+    QColor titleColour{}; // invalid: the header's own text colour
+    int width = 0;        // designed width in pixels; 0: the grid's default
 };
 
 // Colours of every cell of one row. A normal row takes background and font; the highlighted

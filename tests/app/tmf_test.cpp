@@ -142,13 +142,14 @@ TEST_F(MainWindowTest, FailuresBeforeTheWindowIsShownEndTheProgram) {
             captions << m.caption;
         EXPECT_EQ(captions, c.captions) << c.name;
         EXPECT_FALSE(window->isVisible()) << c.name;
-        if (captions.size() == 2)
+        if (captions.size() == 2) {
             EXPECT_EQ(
                 m_dialogs.lastMessage().text,
                 QStringLiteral(
                     "Программе не удается подключиться к базе данных по следующему пути - %1.")
                     .arg(databasePath()))
                 << c.name;
+        }
     }
 }
 
@@ -456,6 +457,9 @@ TEST_F(MainWindowTest, HiddenShortcutsWork) {
     window->show();
     QApplication::setActiveWindow(window.get());
     ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    // The connection dialog opens; the user leaves it.
+    m_dialogs.onExec(QStringLiteral("TConnectForm"),
+                     [](QDialog&) { return int(QDialog::Rejected); });
     QTest::keyClick(window.get(), Qt::Key_N, Qt::ControlModifier);
     EXPECT_EQ(m_dialogs.execs(), QStringList{QStringLiteral("TConnectForm")});
     m_dialogs.clear();
@@ -580,7 +584,7 @@ TEST_F(MainWindowTest, ALostConnectionClosesEverythingAndSavesNoState) {
         window->organizations->qOrgan->refresh();
         ADD_FAILURE() << "read a list over a dropped connection";
     } catch (const fb::Error& e) {
-        EXPECT_TRUE(e.isConnectionLost()) << e.message().toStdString();
+        EXPECT_TRUE(e.isConnectionLost()) << e.displayText().toStdString();
     }
     EXPECT_EQ(m_endedNow, 1);
     ASSERT_EQ(m_dialogs.messages().size(), 1);

@@ -375,6 +375,7 @@ TEST_F(OrganizationsTest, NumbersWithBlanksAreStoredWithoutThem) {
 TEST_F(OrganizationsTest, DeletingAsksAndTheDatabaseTakesTheAssignmentsAndHistoryAlong) {
     ASSERT_TRUE(locate(10));
     // Del and Enter keep the organisation: No is the preselected answer.
+    m_dialogs.answerWithDefault();
     m_organizations->PM_Org_Del->trigger();
     ASSERT_EQ(m_dialogs.shown().size(), 1);
     EXPECT_TRUE(m_dialogs.shown().first().answeredByDefault);

@@ -148,6 +148,7 @@ TEST_F(OrganizationNumbersTest, SavingAWrongControlSumAsksOnceWithNoPreselected)
                                       f.show();
                                       typeText(f.Edit_Name, QStringLiteral("Ошибка в ИНН"));
                                       typeText(f.Edit_ReqINN, QStringLiteral("7736207544"));
+                                      m_dialogs.answerWithDefault(); // Enter on the question
                                       f.Btn_OK->click();
                                       ++clicks;
                                       EXPECT_TRUE(f.isVisible());
@@ -188,6 +189,7 @@ TEST_F(OrganizationNumbersTest, GoodOrEmptyNumbersSaveWithoutAQuestion) {
 }
 
 TEST_F(OrganizationNumbersTest, ASecondOrganizationWithTheSameInnAndKppIsWarnedTheSameWay) {
+    m_dialogs.answerWithDefault(); // Enter on the question
     addWith(QStringLiteral("Двойник"), QStringLiteral("7707083893"), QStringLiteral("770701001"));
     ASSERT_EQ(m_dialogs.shown().size(), 1);
     EXPECT_EQ(m_dialogs.lastMessage().text,
@@ -226,6 +228,7 @@ TEST_F(OrganizationNumbersTest, ChangingAnOrganizationIsNoTwinOfItselfAndSeveral
             f.Btn_OK->click();
             return f.result();
         });
+    m_dialogs.answerWithDefault(); // Enter on the question
     m_organizations->PM_Org_Edit->trigger();
     ASSERT_EQ(m_dialogs.shown().size(), 1);
     EXPECT_EQ(m_dialogs.lastMessage().text,

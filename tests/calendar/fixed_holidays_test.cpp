@@ -142,8 +142,9 @@ TEST(FixedHolidays, CutAndReplacedTitlesAreNoted) {
         EXPECT_TRUE(win1251::fits(row->name));
         const holiday_plan::TitleNote* note = plan.titleNoteOf(*row);
         EXPECT_EQ(note != nullptr, c.change.has_value()) << row->name.toStdString();
-        if (note && c.change)
+        if (note && c.change) {
             EXPECT_EQ(note->change, *c.change);
+        }
     }
     EXPECT_EQ(plan.titleNoteOf(holiday(12, 6, QString()))->fileTitle,
               QStringLiteral("День России \u2605"));

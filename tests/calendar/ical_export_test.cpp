@@ -50,8 +50,9 @@ TEST(ICalendar, TextsDatesAndAlarmsSurviveAReadBack) {
     const QByteArray text = ical_export::calendarText({openEntry(), submitted, noWarning}, kStamp);
     // RFC 5545: CRLF line ends and no line longer than 75 octets.
     for (const QByteArray& line : text.split('\n')) {
-        if (!line.isEmpty())
+        if (!line.isEmpty()) {
             EXPECT_TRUE(line.endsWith('\r')) << line.constData();
+        }
         EXPECT_LE(line.size(), 76) << line.constData();
     }
     const QList<ReadEvent> events = readCalendarText(text);

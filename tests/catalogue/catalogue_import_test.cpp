@@ -159,7 +159,7 @@ TEST_F(CatalogueImportTest, ARowChangedAfterThePreviewStopsTheWholeLoad) {
         report_catalogue_import::apply(*m_att, catalogue, plan);
         ADD_FAILURE() << "loaded over a changed row";
     } catch (const fb::Error& e) {
-        EXPECT_TRUE(e.message().contains(QStringLiteral("«декларация  по налогу на прибыль»")));
+        EXPECT_TRUE(e.displayText().contains(QStringLiteral("«декларация  по налогу на прибыль»")));
     }
     EXPECT_EQ(reportCount(), 7);
     EXPECT_EQ(row(3), QStringLiteral("Декларация по ЕСХН|90|NULL|2|10|0|NULL"));

@@ -4,6 +4,7 @@
 #include "fb/statement.h"
 #include "fb/transaction.h"
 #include "store/database_creator.h"
+#include "support/db_child.h"
 #include "support/test_database.h"
 
 #include <QCoreApplication>
@@ -208,7 +209,7 @@ TEST(Connection, KilledFromOutsideFiresTheLostConnectionHookOnce) {
             st.open();
             FAIL() << "the killed connection still works";
         } catch (const fb::Error& e) {
-            EXPECT_TRUE(e.isConnectionLost()) << e.message().toStdString();
+            EXPECT_TRUE(e.isConnectionLost()) << e.displayText().toStdString();
         }
     }
     EXPECT_EQ(lost, 1);
@@ -227,14 +228,9 @@ TEST(TwoProcesses, ShareOneDatabaseFile) {
         tr.commit();
     }
     QProcess child;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("SROKO_CHILD_DB"), db.path());
-    child.setProcessEnvironment(env);
-    child.start(QCoreApplication::applicationFilePath(),
-                {QStringLiteral("--gtest_filter=TwoProcesses.DISABLED_ChildWritesARow"),
-                 QStringLiteral("--gtest_also_run_disabled_tests")});
+    child.start(dbChildPath(), {QStringLiteral("write-row"), db.path()});
     ASSERT_TRUE(child.waitForFinished(60000));
-    EXPECT_EQ(child.exitCode(), 0) << child.readAllStandardOutput().toStdString();
+    EXPECT_EQ(child.exitCode(), 0) << child.readAllStandardError().toStdString();
     EXPECT_EQ(scalar(*parent,
                      QStringLiteral(
                          "SELECT COUNT(*) FROM BUH_HOLIDAY WHERE NAME IN ('Родитель', 'Ребёнок')"))
@@ -242,32 +238,12 @@ TEST(TwoProcesses, ShareOneDatabaseFile) {
               2);
 }
 
-TEST(TwoProcesses, DISABLED_ChildWritesARow) {
-    const QString path = qEnvironmentVariable("SROKO_CHILD_DB");
-    ASSERT_FALSE(path.isEmpty());
-    fb::Attachment att;
-    att.attach(path, database_creator::connectionParams());
-    EXPECT_EQ(
-        scalar(att, QStringLiteral("SELECT COUNT(*) FROM BUH_HOLIDAY WHERE NAME = 'Родитель'"))
-            .toInt(),
-        1);
-    fb::Transaction tr(att);
-    att.executeImmediate(tr, QStringLiteral("INSERT INTO BUH_HOLIDAY (NAME, DAY_MONTH, MONTH_YEAR, "
-                                            "HOLIDAY_WORK) VALUES ('Ребёнок', 2, 1, 0)"));
-    tr.commit();
-}
-
 // A database held by a program whose engine runs in the exclusive mode (the system's default
 // configuration) cannot be opened; the engine says why.
 TEST(Connection, ALockedDatabaseFailsWithTheEngineText) {
     TestDatabase db;
     QProcess holder;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("SROKO_CHILD_DB"), db.path());
-    holder.setProcessEnvironment(env);
-    holder.start(QCoreApplication::applicationFilePath(),
-                 {QStringLiteral("--gtest_filter=Connection.DISABLED_HoldWithTheExclusiveEngine"),
-                  QStringLiteral("--gtest_also_run_disabled_tests")});
+    holder.start(dbChildPath(), {QStringLiteral("hold-exclusive"), db.path()});
     ASSERT_TRUE(holder.waitForStarted(30000));
     QByteArray out;
     while (!out.contains("holding") && holder.waitForReadyRead(30000))
@@ -286,24 +262,6 @@ TEST(Connection, ALockedDatabaseFailsWithTheEngineText) {
     // Released, the file opens again.
     att.attach(db.path(), database_creator::connectionParams());
     EXPECT_TRUE(att.isConnected());
-}
-
-TEST(Connection, DISABLED_HoldWithTheExclusiveEngine) {
-    const QString path = qEnvironmentVariable("SROKO_CHILD_DB");
-    ASSERT_FALSE(path.isEmpty());
-    // The system's engine root: where our root's plugins link to.
-    const QString systemRoot =
-        QFileInfo(QFileInfo(fb::defaultEngineRoot() + QStringLiteral("/plugins")).symLinkTarget())
-            .path();
-    fb::configureEmbeddedEngine(systemRoot);
-    fb::Attachment att;
-    att.attach(path, database_creator::connectionParams());
-    std::printf("holding\n");
-    std::fflush(stdout);
-    // Hold the file until the parent closes our input.
-    QFile input;
-    input.open(stdin, QIODevice::ReadOnly);
-    input.readAll();
 }
 
 // A whole day goes to the database as its midnight, also in a zone where the clocks jump

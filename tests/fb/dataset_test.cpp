@@ -201,7 +201,7 @@ TEST_F(DatasetTest, ARowStoredButNotReadBackStaysInTheListAndSaysWhatFailed) {
         m_list->post();
         FAIL() << "the re-read cannot succeed";
     } catch (const fb::StoredButNotReread& e) {
-        EXPECT_TRUE(e.message().startsWith(QStringLiteral("Запись сохранена в базе данных")))
+        EXPECT_TRUE(e.displayText().startsWith(QStringLiteral("Запись сохранена в базе данных")))
             << e.message().toStdString();
         EXPECT_TRUE(e.cause().isEngineError());
     }

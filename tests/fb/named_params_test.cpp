@@ -38,7 +38,7 @@ TEST(Win1251, RoundTripsCyrillicAndRefusesWhatTheCodePageCannotHold) {
     try {
         fb::toWin1251(QStringLiteral("Имя 😀"));
     } catch (const fb::Error& e) {
-        EXPECT_TRUE(e.message().contains(QStringLiteral("😀")));
+        EXPECT_TRUE(e.displayText().contains(QStringLiteral("😀")));
         EXPECT_TRUE(e.engineText().isEmpty()) << "a client-side error has no engine text";
     }
 }

@@ -158,7 +158,8 @@ TEST_F(FirstStartTest, LeavingCreatesNothing) {
 TEST_F(FirstStartTest, AnExistingDatabaseIsOpenedWithoutTheWindow) {
     QDir().mkpath(QFileInfo(m_paths.databaseFile).absolutePath());
     TestDatabase::createAt(m_paths.databaseFile);
-    EXPECT_TRUE(prepare([](TFirstStartForm&) { ADD_FAILURE() << "the window was shown"; }));
+    // No handler: the scripted dialogs fail the test if the window opens.
+    EXPECT_TRUE(prepareInstalledProgram(m_paths, m_dialogs, m_clock));
     EXPECT_TRUE(m_dialogs.execs().isEmpty());
 }
 

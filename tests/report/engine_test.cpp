@@ -214,8 +214,9 @@ TEST(Engine, PageFooterAndColumnFooterOnEveryPage) {
                 colFootTop = item.rect.top();
         }
         EXPECT_EQ(colFootTop >= 0, hasRows);
-        if (hasRows)
+        if (hasRows) {
             EXPECT_NEAR(colFootTop, lastRowBottom, 0.01);
+        }
     }
 }
 

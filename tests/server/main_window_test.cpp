@@ -40,7 +40,7 @@ protected:
         m_window.reset();
     }
     bool start(const QString& password, bool cancel = false) {
-        m_dialogs.onExec(QStringLiteral("TLoginForm"), [=](QDialog& d) {
+        m_dialogs.onExec(QStringLiteral("TLoginForm"), [=, this](QDialog& d) {
             auto& login = static_cast<TLoginForm&>(d);
             m_loginServer = login.Label_Server->text();
             m_loginUser = login.Edit_User->text();

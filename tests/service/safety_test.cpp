@@ -162,8 +162,9 @@ TEST(CliOutputs, NeverWriteOverTheDatabaseABackupOrTheTemplate) {
         EXPECT_EQ(printed.exitCode, 2) << printed.out.toStdString();
         const CliRun exported = ics(target);
         EXPECT_EQ(exported.exitCode, 2) << exported.out.toStdString();
-        if (!held.isEmpty())
+        if (!held.isEmpty()) {
             EXPECT_EQ(digest(target), held);
+        }
     }
     EXPECT_EQ(snapshot(db.path()), rows);
     // The template is an input of the print.

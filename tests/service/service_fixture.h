@@ -5,6 +5,7 @@
 #include "fb/transaction.h"
 #include "service/database_service.h"
 #include "store/database_creator.h"
+#include "support/db_child.h"
 #include "support/test_database.h"
 
 #include <QCoreApplication>
@@ -128,12 +129,7 @@ private:
 class OtherProcessConnection {
 public:
     explicit OtherProcessConnection(const QString& path) {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("SROKO_HOLD_DB"), path);
-        m_process.setProcessEnvironment(env);
-        m_process.start(QCoreApplication::applicationFilePath(),
-                        {QStringLiteral("--gtest_filter=HoldDatabase.DISABLED_Child"),
-                         QStringLiteral("--gtest_also_run_disabled_tests")});
+        m_process.start(dbChildPath(), {QStringLiteral("hold"), path});
         m_process.waitForStarted();
         while (!m_process.readAllStandardOutput().contains("attached") &&
                m_process.state() == QProcess::Running)

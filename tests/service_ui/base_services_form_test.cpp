@@ -250,36 +250,6 @@ TEST_F(ServiceWindowInARunShFolder, ClosingAsksOnce) {
     EXPECT_TRUE(m_dialogs.shown().isEmpty());
 }
 
-// Pictures of each tab after a run, for a look by eye: SROKO_SCREENSHOT_DIR names the folder.
-TEST_F(ServiceWindowInARunShFolder, PicturesOfTheTabsAfterARun) {
-    const QString folder = qEnvironmentVariable("SROKO_SCREENSHOT_DIR");
-    if (folder.isEmpty())
-        GTEST_SKIP() << "SROKO_SCREENSHOT_DIR not set";
-    const QString backup = backupNow();
-    backupNow();
-    m_form->fnGBK->setText(backup);
-    m_form->fnGDB->setText(m_db);
-    m_dialogs.answer({MsgResult::Yes, MsgResult::Yes});
-    m_form->btRestoreClick();
-    m_dialogs.answer({MsgResult::Yes, MsgResult::Ok});
-    m_form->btRepairClick();
-    const QString script = m_folder.filePath(QStringLiteral("update.sql"));
-    QFile file(script);
-    file.open(QIODevice::WriteOnly);
-    file.write("CREATE TABLE T_ONE (ID INTEGER);\nINSERT INTO T_MISSING VALUES (1);\n");
-    file.close();
-    m_form->fnSQL->setText(script);
-    m_dialogs.answer({MsgResult::Yes, MsgResult::Yes});
-    m_form->btRunSQLClick();
-    QDir().mkpath(folder);
-    for (int i = 0; i < m_form->PageControl->count(); ++i) {
-        m_form->PageControl->setCurrentIndex(i);
-        QApplication::processEvents();
-        EXPECT_TRUE(
-            m_form->grab().save(QDir(folder).filePath(QStringLiteral("service_tab%1.png").arg(i))));
-    }
-}
-
 TEST_F(ServiceWindowInARunShFolder, HelpAndTheScriptHint) {
     QDir(m_folder.path()).mkpath(QStringLiteral("Help"));
     QFile page(m_folder.filePath(QStringLiteral("Help/BaseService.htm")));

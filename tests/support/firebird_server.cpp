@@ -268,7 +268,7 @@ bool FirebirdServer::addUser(const QString& name, const QString& password) {
         transaction.commit();
         return true;
     } catch (const fb::Error& e) {
-        m_error = e.message();
+        m_error = e.displayText();
         return false;
     }
 }

@@ -18,6 +18,7 @@
 #include <QTextBrowser>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <gtest/gtest-spi.h>
 
 TEST(SpinEdit, KeepsItsValueInsideItsRange) {
     struct Case {
@@ -228,6 +229,7 @@ TEST(HelpViewer, OpensThePagesOfTheHelpFolder) {
 TEST(ScriptedDialogs, AnswersFromItsQueueThenWithTheDefault) {
     ScriptedDialogs dialogs;
     dialogs.answer({MsgResult::No, MsgResult::Yes});
+    dialogs.answerWithDefault();
     EXPECT_FALSE(dialogs.ask(nullptr, QStringLiteral("Первый?"), QStringLiteral("Вопрос")));
     EXPECT_TRUE(dialogs.ask(nullptr, QStringLiteral("Второй?"), QStringLiteral("Вопрос")));
     EXPECT_FALSE(dialogs.ask(nullptr, QStringLiteral("Третий?"), QStringLiteral("Вопрос"),
@@ -242,6 +244,7 @@ TEST(ScriptedDialogs, AnswersFromItsQueueThenWithTheDefault) {
     EXPECT_EQ(dialogs.lastMessage().caption, QStringLiteral("Заголовок"));
     EXPECT_EQ(dialogs.lastMessage().icon, MsgIcon::Error);
 
+    dialogs.allowUnhandledWindows();
     QDialog unhandled;
     unhandled.setObjectName(QStringLiteral("SomeForm"));
     EXPECT_EQ(dialogs.exec(unhandled), QDialog::Rejected);
@@ -254,6 +257,50 @@ TEST(ScriptedDialogs, AnswersFromItsQueueThenWithTheDefault) {
     EXPECT_TRUE(dialogs.shown().isEmpty());
     EXPECT_TRUE(dialogs.lastMessage().text.isEmpty());
     EXPECT_EQ(dialogs.exec(unhandled), QDialog::Accepted) << "handlers stay";
+}
+
+namespace {
+
+void questionNobodyAnswered() {
+    ScriptedDialogs dialogs;
+    dialogs.ask(nullptr, QStringLiteral("Удалить?"), QStringLiteral("Вопрос"));
+}
+
+void answerNobodyAskedFor() {
+    ScriptedDialogs dialogs;
+    dialogs.answer(MsgResult::Yes);
+}
+
+void windowNobodyAnswered() {
+    ScriptedDialogs dialogs;
+    QDialog window;
+    dialogs.exec(window);
+}
+
+void handlerOfAWindowThatNeverOpened() {
+    ScriptedDialogs dialogs;
+    dialogs.onExec(QStringLiteral("TLoginForm"), [](QDialog&) { return int(QDialog::Accepted); });
+}
+
+void answerDroppedByClear() {
+    ScriptedDialogs dialogs;
+    dialogs.answer(MsgResult::No);
+    dialogs.clear();
+}
+
+} // namespace
+
+TEST(ScriptedDialogs, FailsTheTestThatLeftABoxUnansweredOrAnsweredWhatNeverCame) {
+    EXPECT_NONFATAL_FAILURE(questionNobodyAnswered(), "a question nobody answered: Удалить?");
+    EXPECT_NONFATAL_FAILURE(answerNobodyAskedFor(), "1 answer(s) to boxes that were never shown");
+    EXPECT_NONFATAL_FAILURE(windowNobodyAnswered(), "a window nobody answered: QDialog");
+    EXPECT_NONFATAL_FAILURE(handlerOfAWindowThatNeverOpened(),
+                            "windows the test answered that never opened: TLoginForm");
+    EXPECT_NONFATAL_FAILURE(answerDroppedByClear(), "when the test cleared them");
+    // A box with only OK needs no answer.
+    ScriptedDialogs dialogs;
+    dialogs.information(nullptr, QStringLiteral("Готово."), QStringLiteral("Сообщение"));
+    EXPECT_TRUE(dialogs.shown().first().answeredByDefault);
 }
 
 // Last: it changes the application's language and locale for the rest of the run.

@@ -161,8 +161,9 @@ TEST_F(DataGridTest, HighlightedRowTakesItsColourAsText) {
         const QStyleOptionViewItem option =
             delegate->styleOptionFor(m_model->index(c.row, 0), base);
         EXPECT_EQ(option.backgroundBrush.style() != Qt::NoBrush, c.background.isValid());
-        if (c.background.isValid())
+        if (c.background.isValid()) {
             EXPECT_EQ(option.backgroundBrush.color(), c.background);
+        }
         for (auto group : {QPalette::Active, QPalette::Inactive})
             EXPECT_EQ(option.palette.color(group, QPalette::HighlightedText), c.highlightedText);
         EXPECT_FALSE(option.state & QStyle::State_HasFocus);
@@ -226,7 +227,7 @@ TEST_F(DataGridTest, ColumnChooserRefusesToHideEveryColumn) {
     EXPECT_EQ(warning.buttons, MsgButtons::Ok);
     EXPECT_EQ(m_grid->visualFields(),
               QStringList({"NAME", "DAY_ACTION", "DAY_ACTION_12", "CYCLING", "DEL"}));
-    for (const QString& field : {"NAME", "DAY_ACTION", "DAY_ACTION_12", "DEL"})
+    for (const QString field : {"NAME", "DAY_ACTION", "DAY_ACTION_12", "DEL"})
         EXPECT_FALSE(m_grid->isColumnVisible(field)) << field.toStdString();
     EXPECT_TRUE(m_grid->isColumnVisible(QStringLiteral("CYCLING")));
 

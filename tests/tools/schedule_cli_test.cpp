@@ -1,4 +1,4 @@
-#include "schedule_fixture.h"
+#include "support/schedule_fixture.h"
 
 #include "support/cli_runner.h"
 

@@ -1,4 +1,5 @@
 #include "support/offscreen_screen.h"
+#include "support/scripted_dialogs.h"
 
 #include <QApplication>
 #include <gtest/gtest.h>
@@ -10,6 +11,9 @@
 int main(int argc, char** argv) {
     useDesktopSizedOffscreenScreen();
     QApplication app(argc, argv);
+#ifdef SROKO_LENIENT_SCRIPTED_DIALOGS
+    ScriptedDialogs::setStrict(false);
+#endif
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

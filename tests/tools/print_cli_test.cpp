@@ -1,5 +1,5 @@
 #include "report/template_file.h"
-#include "schedule_fixture.h"
+#include "support/schedule_fixture.h"
 
 #include <QCoreApplication>
 #include <QDate>

@@ -223,7 +223,7 @@ TEST_F(SchemaRules, Rule8_NamesAreUniqueWhateverTheLetterCaseCyrillicIncluded) {
             exec(insert.arg(QString::fromUtf8(c.second)));
             ADD_FAILURE() << c.second << " was accepted beside " << c.first;
         } catch (const fb::Error& e) {
-            EXPECT_TRUE(e.isUniqueViolation()) << e.message().toStdString();
+            EXPECT_TRUE(e.isUniqueViolation()) << e.displayText().toStdString();
         }
     }
     // Empty names are NULL and may repeat.
@@ -237,7 +237,7 @@ TEST_F(SchemaRules, Rule9_AReportIsAssignedToAnOrganisationOnce) {
                             "ORGANIZATION_ID) VALUES (10, 1)"));
         FAIL() << "second assignment accepted";
     } catch (const fb::Error& e) {
-        EXPECT_TRUE(e.isUniqueViolation()) << e.message().toStdString();
+        EXPECT_TRUE(e.isUniqueViolation()) << e.displayText().toStdString();
     }
     exec(QStringLiteral(
         "INSERT INTO BUH_ACCOUNT_ORGANIZATION (BUH_ACCOUNT_ID, ORGANIZATION_ID) VALUES (11, 2)"));
