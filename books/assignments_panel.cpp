@@ -303,7 +303,7 @@ void AssignmentsPanel::PM_BuhAcc_DelClick() {
         // The database removes the entries that lie ahead; the submission history stays.
         qBuhAccRep->deleteCurrent();
     } catch (const fb::Error& e) {
-        showDatabaseError(e.message());
+        showDatabaseError(e.displayText());
     }
 }
 
@@ -321,7 +321,7 @@ void AssignmentsPanel::PM_BuhAcc_OnClick() {
         result = createBuhHistory();
     } catch (const fb::Error& e) {
         qBuhAccRep->cancel();
-        showDatabaseError(e.message());
+        showDatabaseError(e.displayText());
         return;
     }
     m_dialogs->message(run_messages::generationDone(result, window()));
@@ -340,7 +340,7 @@ void AssignmentsPanel::PM_BuhAcc_OffClick() {
         SetBuhAccRepOnOff(0);
     } catch (const fb::Error& e) {
         qBuhAccRep->cancel();
-        showDatabaseError(e.message());
+        showDatabaseError(e.displayText());
         return;
     }
     m_dialogs->information(window(), kRemovalDone, kRemovalCaption);
@@ -370,7 +370,7 @@ void AssignmentsPanel::PM_BuhAcc_OnAllClick() {
     } catch (const fb::Error& e) {
         qBuhAccRep->cancel();
         qBuhAccRep->first();
-        showDatabaseError(e.message());
+        showDatabaseError(e.displayText());
         return;
     }
     m_dialogs->message(run_messages::generationDone(total, window()));
@@ -399,7 +399,7 @@ void AssignmentsPanel::PM_BuhAcc_OffAllClick() {
     } catch (const fb::Error& e) {
         qBuhAccRep->cancel();
         qBuhAccRep->first();
-        showDatabaseError(e.message());
+        showDatabaseError(e.displayText());
         return;
     }
     m_dialogs->information(window(), kRemovalDone, kRemovalCaption);

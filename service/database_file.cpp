@@ -93,8 +93,8 @@ QString ledgerOf(const QFileInfo& backup) {
     return backup.dir().filePath(QStringLiteral(".sroko-backups"));
 }
 
-QString ledgerLine(const QFileInfo& backup) {
-    return backup.fileName() + QLatin1Char('\t') + QString::number(backup.size());
+QString ledgerLine(const QString& fileName, qint64 size) {
+    return fileName + QLatin1Char('\t') + QString::number(size);
 }
 
 } // namespace
@@ -120,6 +120,10 @@ Kind kindOf(const QString& path) {
 }
 
 void recordCompleteBackup(const QString& path) {
+    recordCompleteBackup(path, QFileInfo(path).size());
+}
+
+void recordCompleteBackup(const QString& path, qint64 size) {
     const QFileInfo info(path);
     // The entries of backups deleted since (by hand or by --keep) are dropped as the list is
     // written, so that it does not grow with every backup ever made.
@@ -134,7 +138,7 @@ void recordCompleteBackup(const QString& path) {
         }
         old.close();
     }
-    lines << ledgerLine(info);
+    lines << ledgerLine(info.fileName(), size);
     QSaveFile ledger(ledgerOf(info));
     if (!ledger.open(QIODevice::WriteOnly | QIODevice::Text))
         return;
@@ -149,7 +153,7 @@ bool isCompleteBackup(const QString& path) {
     QFile ledger(ledgerOf(info));
     if (!ledger.open(QIODevice::ReadOnly | QIODevice::Text))
         return false;
-    const QString wanted = ledgerLine(info);
+    const QString wanted = ledgerLine(info.fileName(), info.size());
     while (!ledger.atEnd()) {
         if (QString::fromUtf8(ledger.readLine()).trimmed() == wanted)
             return true;

@@ -13,6 +13,10 @@ Kind kindOf(const QString& path);
 // they take their finished name; a backup cut short by a kill or a full disk (made by an older
 // version, or copied in) is not on it.
 void recordCompleteBackup(const QString& path);
+// The same for a backup still to take that name: recorded before the rename, so that a program
+// killed between the two never leaves an unrecorded file under a finished name (an entry whose
+// file never came is dropped at the next write).
+void recordCompleteBackup(const QString& path, qint64 size);
 bool isCompleteBackup(const QString& path);
 
 enum class ReplaceResult {

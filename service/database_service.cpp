@@ -159,9 +159,10 @@ bool DatabaseService::runBackup(const QString& database, const QString& file, Se
     *unknown = run.outcome == ServiceRunResult::Outcome::Unknown;
     if (onServer())
         return run.ok();
-    if (run.ok() && !QFile::exists(file) && QFile::rename(written, file)) {
-        database_file::recordCompleteBackup(file);
-        return true;
+    if (run.ok() && !QFile::exists(file)) {
+        database_file::recordCompleteBackup(file, QFileInfo(written).size());
+        if (QFile::rename(written, file))
+            return true;
     }
     if (run.ok())
         log.appendLine(QStringLiteral("Не удаётся дать архиву его имя %1.").arg(file));

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/text_error.h"
+
 // What the commands of sroko-cli share: exit codes, output, options, the database and the
 // schedule list's filters.
 
@@ -32,9 +34,10 @@ inline constexpr int kExitNotChecked = 3; // the check could not be made (rights
 extern const char kExitCodesUsage[];
 
 // A message for the user that ends the program with an exit code.
-struct Failure {
+class Failure : public TextError {
+public:
+    Failure(int exitCode, const QString& message) : TextError(message), code(exitCode) {}
     int code;
-    QString message;
 };
 
 void print(std::FILE* stream, const QString& text);

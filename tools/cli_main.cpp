@@ -392,13 +392,14 @@ int main(int argc, char** argv) {
     try {
         return run(app->arguments().mid(1));
     } catch (const cli::Failure& failure) {
-        print(stderr, QStringLiteral("sroko-cli: %1\n").arg(failure.message));
+        print(stderr, QStringLiteral("sroko-cli: %1\n").arg(failure.message()));
         if (failure.code == cli::kExitUsage)
             print(stderr, QStringLiteral("Try 'sroko-cli --help'.\n"));
         return failure.code;
     } catch (const fb::Error& e) {
         // A database error outside the runs' own reporting (reading the list of due entries).
-        print(stderr, QStringLiteral("sroko-cli: database error: %1\n").arg(e.message().trimmed()));
+        print(stderr,
+              QStringLiteral("sroko-cli: database error: %1\n").arg(e.displayText().trimmed()));
         return cli::kExitRunFailed;
     }
 }

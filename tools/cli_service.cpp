@@ -273,9 +273,9 @@ std::optional<int> runServiceCommand(const QStringList& args) {
         code = dispatch(args);
     } catch (const Failure& failure) {
         if (failure.code == kExitUsage) {
-            code = usageError(failure.message);
+            code = usageError(failure.message());
         } else {
-            print(stderr, QStringLiteral("sroko-cli: %1\n").arg(failure.message));
+            print(stderr, QStringLiteral("sroko-cli: %1\n").arg(failure.message()));
             code = failure.code;
         }
     }

@@ -469,7 +469,7 @@ void TBuhOrgOperationsForm::SBtn_FilterClick() {
     } catch (const fb::Error& e) {
         closeList();
         if (!e.isConnectionLost())
-            m_env.dialogs.unhandledError(e.message());
+            m_env.dialogs.unhandledError(e.displayText());
     }
 }
 

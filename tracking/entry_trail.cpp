@@ -103,7 +103,7 @@ void showCurrent(TBuhOrgOperationsForm& form) {
     try {
         rows = store::audit_trail::read(env.attachment, id);
     } catch (const fb::Error& e) {
-        env.dialogs.error(&form, e.message(), kCaption);
+        env.dialogs.error(&form, e.displayText(), kCaption);
         return;
     }
     if (!rows) {

@@ -96,8 +96,6 @@ void printList(const PrintedList& target, const QString& path) {
             runPreview(std::move(*prepared), target);
     } catch (const report::TemplateError& e) {
         failure = e.message();
-    } catch (const report::Cancelled&) {
-        // the user stopped the preparation; nothing to report
     } catch (const std::exception& e) {
         failure = QString::fromUtf8(e.what());
     } catch (...) {

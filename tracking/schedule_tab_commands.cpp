@@ -286,7 +286,7 @@ void ScheduleTab::showDatabaseError(const fb::Error& error) {
     // A lost connection has been told by the data module, which ends the program.
     if (error.isConnectionLost())
         return;
-    m_dialogs->unhandledError(error.message());
+    m_dialogs->unhandledError(error.displayText());
 }
 
 void ScheduleTab::PM_BuhAcc_CreateClick() {
@@ -410,7 +410,7 @@ void ScheduleTab::PM_BuhAcc_DelAllClick() {
         } catch (const fb::Error& e) {
             if (e.isConnectionLost())
                 return;
-            failure = e.isEngineError() ? e.engineText() : e.message();
+            failure = e.displayText();
         }
     }
     if (failure) {

@@ -55,7 +55,7 @@ void SubmissionMarking::sayEntryGone(const QString& caption) {
         m_list.list().refresh();
     } catch (const fb::Error& e) {
         if (!e.isConnectionLost())
-            m_dialogs.unhandledError(e.message());
+            m_dialogs.unhandledError(e.displayText());
     }
 }
 
@@ -87,7 +87,7 @@ bool SubmissionMarking::setSubmitted() {
     } catch (const fb::Error& e) {
         if (e.isConnectionLost())
             return false;
-        const QString reason = e.isEngineError() ? e.engineText() : e.message();
+        const QString reason = e.displayText();
         m_dialogs.error(m_owner,
                         QStringLiteral("Отметка о сдаче отчёта не сохранена:\n") + reason.trimmed(),
                         caption);
@@ -138,7 +138,7 @@ bool SubmissionMarking::cancelSubmitted() {
     } catch (const fb::Error& e) {
         // What the application's general error display shows.
         if (!e.isConnectionLost())
-            m_dialogs.unhandledError(e.message());
+            m_dialogs.unhandledError(e.displayText());
         return false;
     }
     return told(result, caption);

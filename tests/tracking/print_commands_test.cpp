@@ -52,6 +52,9 @@ protected:
                 QFile::copy(QStringLiteral(SROKO_SOURCE_DIR "/Makets/") + QString::fromLatin1(name),
                             target);
         }
+    }
+    // The preview a print opens: what it shows is recorded, and it is closed.
+    void answerPreviews() {
         m_dialogs.onExec(QStringLiteral("report::PreviewWindow"), [this](QDialog& dialog) {
             auto& preview = static_cast<report::PreviewWindow&>(dialog);
             Shown s;
@@ -73,6 +76,9 @@ protected:
             m_shown << s;
             return int(QDialog::Rejected);
         });
+    }
+    // The designer an edit command opens: its template is recorded, and it is closed.
+    void answerDesigner() {
         m_dialogs.onExec(QStringLiteral("report::DesignerWindow"), [this](QDialog& dialog) {
             auto& designer = static_cast<report::DesignerWindow&>(dialog);
             m_designed << designer.path();
@@ -90,8 +96,9 @@ protected:
         QAction* a = window->findChild<QAction*>(QString::fromLatin1(action));
         ASSERT_NE(a, nullptr) << action;
         // Qt reports a hidden action as disabled; the operations window hides its table pair.
-        if (a->isVisible())
+        if (a->isVisible()) {
             EXPECT_TRUE(a->isEnabled()) << action;
+        }
         a->trigger();
     }
     // The whole of 2025 in the period controls.
@@ -138,6 +145,7 @@ TEST_F(PrintCommandsTest, TheScheduleTabPrintMenuHoldsTheFourCommandsWithTheirCa
 }
 
 TEST_F(PrintCommandsTest, TheListPrintHoldsEveryRowAndTheFilterTextsAndKeepsTheCurrentRow) {
+    answerPreviews();
     wholeYear();
     show();
     const int rows = static_cast<int>(shownIds().size());
@@ -182,6 +190,7 @@ TEST_F(PrintCommandsTest, TheListPrintHoldsEveryRowAndTheFilterTextsAndKeepsTheC
 }
 
 TEST_F(PrintCommandsTest, TheTablePrintTakesTheControlsAsTheyAreAtPrintTime) {
+    answerPreviews();
     show();
     m_tab->Panel_Statistc->Btn_GetStatisic->click();
     const QString count = m_tab->Panel_Statistc->Label_BuhCount->text();
@@ -206,6 +215,7 @@ TEST_F(PrintCommandsTest, TheTablePrintTakesTheControlsAsTheyAreAtPrintTime) {
 }
 
 TEST_F(PrintCommandsTest, OneOrganisationModeNamesTheOrganisation) {
+    answerPreviews();
     m_tab->RBtn_BuhOrg_One->click();
     onExec<TOrganization_Form>(QStringLiteral("TOrganization_Form"), [](TOrganization_Form& p) {
         EXPECT_TRUE(p.DataSet_O->locate(QStringLiteral("ID"), 10));
@@ -275,6 +285,8 @@ TEST_F(PrintCommandsTest, ABrokenTemplateGivesTheEngineErrorAndKeepsTheRow) {
 }
 
 TEST_F(PrintCommandsTest, AMissingTemplateGivesAnEmptyReportWithoutAMessage) {
+    answerPreviews();
+    answerDesigner();
     wholeYear();
     show();
     const QString missing = m_tmp.filePath(QStringLiteral("none.fr3"));
@@ -287,6 +299,7 @@ TEST_F(PrintCommandsTest, AMissingTemplateGivesAnEmptyReportWithoutAMessage) {
 }
 
 TEST_F(PrintCommandsTest, TheEditCommandsOpenTheDesignerOnTheirTemplatesEvenWithAClosedList) {
+    answerDesigner();
     trigger(m_tab, "PM_BuhAcc_Print_ListEdit");
     trigger(m_tab, "PM_BuhAcc_Print_VerticalEdit");
     EXPECT_EQ(m_designed,
@@ -297,6 +310,8 @@ TEST_F(PrintCommandsTest, TheEditCommandsOpenTheDesignerOnTheirTemplatesEvenWith
 }
 
 TEST_F(PrintCommandsTest, TheOperationsWindowPrintsItsListAndTableAndOpensTheDesigner) {
+    answerPreviews();
+    answerDesigner();
     m_db->exec(QStringLiteral(
         "INSERT INTO BUH_ACCOUNT_ORGANIZATION (BUH_ACCOUNT_ID, ORGANIZATION_ID, ON_OFF) VALUES "
         "(1, 10, 1);"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "schedule_fixture.h"
 #include "support/qstring_print.h"
+#include "support/schedule_fixture.h"
 
 #include "books/books_environment.h"
 #include "core/clock.h"
