@@ -19,6 +19,8 @@
 #include <QStyle>
 
 #include <exception>
+#include <functional>
+#include <optional>
 
 namespace printing {
 
@@ -54,6 +56,21 @@ void returnTo(fb::Dataset& list, const QVariant& id) {
     list.locate(QStringLiteral("ID"), id);
 }
 
+// Runs the engine's work; what went wrong, if anything, as a line for the log. The user hears
+// only that the engine failed, as the printed forms have always said.
+std::optional<QString> failureOf(const std::function<void()>& work) {
+    try {
+        work();
+    } catch (const report::TemplateError& e) {
+        return e.message();
+    } catch (const std::exception& e) {
+        return QString::fromUtf8(e.what());
+    } catch (...) {
+        return QStringLiteral("unknown error");
+    }
+    return std::nullopt;
+}
+
 QAction* addCommand(QMenu* menu, const char* name, const QString& caption) {
     QAction* action = menu->addAction(caption);
     action->setObjectName(QString::fromLatin1(name));
@@ -84,8 +101,7 @@ void printList(const PrintedList& target, const QString& path) {
     // case anything else moved it.
     const QVariant id = list.currentRow() >= 0 ? list.fieldValue(QStringLiteral("ID")) : QVariant();
     list.fetchAll();
-    QString failure;
-    try {
+    const std::optional<QString> failure = failureOf([&] {
         const DatasetRowSource rows(list, *target.clock, target.which);
         report::Report rep;
         rep.load(path); // a missing file leaves the report empty
@@ -94,23 +110,16 @@ void printList(const PrintedList& target, const QString& path) {
         bindList(rep, target, rows);
         if (auto prepared = report::prepareWithProgress(rep, target.owner))
             runPreview(std::move(*prepared), target);
-    } catch (const report::TemplateError& e) {
-        failure = e.message();
-    } catch (const std::exception& e) {
-        failure = QString::fromUtf8(e.what());
-    } catch (...) {
-        failure = QStringLiteral("unknown error");
-    }
-    if (!failure.isNull()) {
-        qWarning().noquote() << "Printing" << path << "failed:" << failure;
+    });
+    if (failure) {
+        qWarning().noquote() << "Printing" << path << "failed:" << *failure;
         target.dialogs->error(target.owner, kEngineError, kListCaption);
     }
     returnTo(list, id);
 }
 
 void editTemplate(const PrintedList& target, const QString& path) {
-    QString failure;
-    try {
+    const std::optional<QString> failure = failureOf([&] {
         const DatasetRowSource rows(*target.rows, *target.clock, target.which);
         report::Report rep;
         rep.load(path);
@@ -125,15 +134,9 @@ void editTemplate(const PrintedList& target, const QString& path) {
             runPreview(std::move(prepared), target);
         });
         dialogs->exec(designer);
-    } catch (const report::TemplateError& e) {
-        failure = e.message();
-    } catch (const std::exception& e) {
-        failure = QString::fromUtf8(e.what());
-    } catch (...) {
-        failure = QStringLiteral("unknown error");
-    }
-    if (!failure.isNull()) {
-        qWarning().noquote() << "Opening the designer on" << path << "failed:" << failure;
+    });
+    if (failure) {
+        qWarning().noquote() << "Opening the designer on" << path << "failed:" << *failure;
         target.dialogs->error(target.owner, kEngineError, QStringLiteral("Ошибка FastReport"));
     }
 }
