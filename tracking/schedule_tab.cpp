@@ -50,7 +50,7 @@ const char kNoOrganisation[] = "Организация не указана";
 
 ScheduleTab::ScheduleTab(fb::Attachment& attachment, Dialogs* dialogs, const Clock& clock,
                          QWidget* parent)
-    : QWidget(parent), m_attachment(attachment), m_dialogs(dialogs), m_clock(clock) {
+    : QWidget(parent), m_dialogs(dialogs), m_clock(clock) {
     setObjectName(QStringLiteral("TS_BuhShedule"));
     m_controller = new ScheduleListController(attachment, store::ListNames::Schedule, this);
     qBuhAccShed = &m_controller->list();

@@ -144,7 +144,6 @@ private:
     void showDatabaseError(const fb::Error& error);
     void paintPeriodControls(bool enabled);
 
-    fb::Attachment& m_attachment;
     Dialogs* m_dialogs;
     const Clock& m_clock;
     BooksEnvironment* m_env = nullptr;

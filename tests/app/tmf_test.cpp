@@ -44,6 +44,7 @@ protected:
         m_clock.set(QDateTime(QDate(2025, 3, 10), QTime(9, 0)));
     }
     void createDatabase() { TestDatabase::createAt(databasePath(), true); }
+    void reconnectToAnotherFile(bool oldSettings);
     QString databasePath() const { return m_dir.filePath(QStringLiteral("Base/Sroko.fdb")); }
     QString iniPath() const { return m_dir.filePath(QStringLiteral("Sroko.ini")); }
     AppContext context() {
@@ -390,14 +391,21 @@ TEST_F(MainWindowTest, ReconnectCancelledOrFailingChangesNothingAndTheProgramSta
     closeWithYes(*window);
 }
 
-TEST_F(MainWindowTest, ReconnectToAnotherFileWritesTheSettingsAndStartsTheProgramAgainOnIt) {
+// Reconnecting to another file, in a folder made as ./run.sh makes it (no settings file) or in
+// one whose settings still name a file of an old version and hold server hints.
+void MainWindowTest::reconnectToAnotherFile(bool oldSettings) {
     createDatabase();
     const QString other = m_dir.filePath(QStringLiteral("Другая база.fdb"));
     TestDatabase::createAt(other, false);
     IniFile ini(iniPath());
-    ini.writeString(QStringLiteral("DB"), QStringLiteral("DBFile"), QStringLiteral("D:\\base.fdb"));
-    ini.writeString(QStringLiteral("Server"), QStringLiteral("Host"), QString());
-    ini.writeString(QStringLiteral("Server"), QStringLiteral("User"), QStringLiteral("ANNA"));
+    if (oldSettings) {
+        ini.writeString(QStringLiteral("DB"), QStringLiteral("DBFile"),
+                        QStringLiteral("D:\\base.fdb"));
+        ini.writeString(QStringLiteral("Server"), QStringLiteral("Host"), QString());
+        ini.writeString(QStringLiteral("Server"), QStringLiteral("User"), QStringLiteral("ANNA"));
+    } else {
+        ASSERT_FALSE(QFileInfo::exists(iniPath()));
+    }
     bool released = false;
     int restarts = 0;
     TMFServices services;
@@ -431,8 +439,10 @@ TEST_F(MainWindowTest, ReconnectToAnotherFileWritesTheSettingsAndStartsTheProgra
               QString());
     EXPECT_EQ(ini.readString(QStringLiteral("DB"), QStringLiteral("LocalDatabase")), other);
     // The server section keeps its hints; its empty host means the local file.
-    EXPECT_EQ(ini.readString(QStringLiteral("Server"), QStringLiteral("User")),
-              QStringLiteral("ANNA"));
+    if (oldSettings) {
+        EXPECT_EQ(ini.readString(QStringLiteral("Server"), QStringLiteral("User")),
+                  QStringLiteral("ANNA"));
+    }
     // Ending at once: no close question, no window state.
     const int shown = static_cast<int>(m_dialogs.messages().size());
     window->close();
@@ -448,6 +458,14 @@ TEST_F(MainWindowTest, ReconnectToAnotherFileWritesTheSettingsAndStartsTheProgra
     EXPECT_EQ(next->SB_Main[1]->text(), QStringLiteral("База данных: ") + other);
     EXPECT_EQ(next->dataModule()->SHCDataBase.path(), other);
     closeWithYes(*next);
+}
+
+TEST_F(MainWindowTest, ReconnectToAnotherFileWritesTheSettingsAndStartsTheProgramAgainOnIt) {
+    reconnectToAnotherFile(false);
+}
+
+TEST_F(MainWindowTest, ReconnectClearsTheFileAnOldVersionNamedAndKeepsTheServerHints) {
+    reconnectToAnotherFile(true);
 }
 
 TEST_F(MainWindowTest, HiddenShortcutsWork) {
